@@ -97,12 +97,16 @@ void moveThousand(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Library l;
-        const LibraryCollection music = l.create(QStringLiteral("Music"));
-        const QList<qint64> ids = l.addDownloads(QDir(l.root).filePath(QStringLiteral("in")), 1000, true);
+        auto l = std::make_unique<Library>();
+        const LibraryCollection music = l->create(QStringLiteral("Music"));
+        const QList<qint64> ids = l->addDownloads(QDir(l->root).filePath(QStringLiteral("in")), 1000, true);
         state.ResumeTiming();
-        if (test::waitTask(l.repository->moveCompletedDownloads(music.id, ids, l.root)).isFailure())
+        if (test::waitTask(l->repository->moveCompletedDownloads(music.id, ids, l->root)).isFailure())
             state.SkipWithError("move failed");
+        // Closing the database and deleting the tree are no part of the move.
+        state.PauseTiming();
+        l.reset();
+        state.ResumeTiming();
     }
 }
 

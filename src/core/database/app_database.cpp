@@ -156,6 +156,11 @@ void AppDatabase::openNow()
     // the file to this one connection.
     connection->execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_busyTimeout.count()));
     connection->select(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    // Statement journals in memory: once one outgrows its memory buffer it
+    // becomes a file under /var/tmp, and with the exclusive lock that file
+    // stays open, so every later write statement of the session pays its
+    // writes to disk.
+    connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
 
     const int stored = int(connection->scalar(QStringLiteral("PRAGMA user_version")).toInt());
     SchemaManager schema(*connection, *m_logger);

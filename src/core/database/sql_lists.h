@@ -2,6 +2,8 @@
 
 #include "core/database/sql_value.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QList>
 #include <QStringList>
 #include <algorithm>
@@ -35,6 +37,13 @@ void forChunks(const QList<T>& values, int size, F&& each)
 {
     for (qsizetype start = 0; start < values.size(); start += size)
         each(values.mid(start, std::min<qsizetype>(size, values.size() - start)));
+}
+
+// The array as one bound text that `json_each(?n)` reads row by row: a
+// list of any length, or of rows of several values, in one statement.
+inline QString jsonEachText(const QJsonArray& values)
+{
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
 }
 
 template <class T>

@@ -61,6 +61,7 @@ private Q_SLOTS:
         QTest::newRow("paused") << "paused" << "Only completed files can be moved between Collections";
         QTest::newRow("file gone") << "gone" << "Downloaded file is missing";
         QTest::newRow("no output manifest") << "ytdlp" << "Move unavailable because this older download has no output manifest";
+        QTest::newRow("converting") << "converting" << "Move unavailable while a linked Conversion job is queued, active, or paused";
     }
 
     void aBatchIsRefusedWholeBeforeAnythingMoves()
@@ -80,6 +81,12 @@ private Q_SLOTS:
             QFile::remove(f.folder(QStringLiteral("other.mp4")));
         if (second == QLatin1String("ytdlp"))
             f.exec(QStringLiteral("downloads"), QStringLiteral("UPDATE downloads SET download_method = 'ytdlp' WHERE id = ?1"), {other});
+        if (second == QLatin1String("converting"))
+            f.exec(QStringLiteral("conversion_jobs"),
+                   QStringLiteral("INSERT INTO conversion_jobs (id, input_path, output_path, input_filename, output_filename,"
+                                  " status, config_json, created_at) VALUES ('j1', ?1, '/elsewhere/out.mp3', 'x', 'out.mp3',"
+                                  " 'converting', '{}', 0)"),
+                   {f.folder(QStringLiteral("other.mp4"))});
         QCOMPARE(libraryFailureText(moveTo(f, music.id, {ok, other})), message);
         QVERIFY(QFileInfo(f.folder(QStringLiteral("ok.mp4"))).isFile());
         QCOMPARE(f.count(QStringLiteral("library_file_operations")), 0);

@@ -116,11 +116,13 @@ QString executionGroupKeysCte()
         .arg(executionGroupIdSql(), executionUsesHistoryRowSql());
 }
 
-QString searchTerms(const QStringList& columns, SqlArgs& vars, const QString& pattern)
+// `folded` are expressions already folded: a download's title is read as
+// stored folded, the others are folded here.
+QString searchTerms(const QStringList& folded, SqlArgs& vars, const QString& pattern)
 {
     QStringList terms;
-    for (const QString& column : columns) {
-        terms << foldedSql(column) + kLike;
+    for (const QString& column : folded) {
+        terms << column + kLike;
         vars.emplace_back(pattern);
     }
     return terms.join(QStringLiteral(" OR "));
@@ -441,10 +443,12 @@ QString downloadWhere(const DownloadHistoryQuery& query, SqlArgs& vars, const QS
     QStringList conditions{visible(alias)};
     const QString search = foldedSearch(query);
     if (!search.isEmpty()) {
-        const QStringList columns{QStringLiteral("COALESCE(%1title, '')").arg(a), a + QStringLiteral("filename"),
-                                  QStringLiteral("COALESCE(%1uploader, '')").arg(a), a + QStringLiteral("url"),
-                                  QStringLiteral("COALESCE(%1source_url, '')").arg(a),
-                                  QStringLiteral("COALESCE(%1playlist_title, '')").arg(a)};
+        const QStringList columns{QStringLiteral("COALESCE(%1title_folded, '')").arg(a),
+                                  foldedSql(a + QStringLiteral("filename")),
+                                  foldedSql(QStringLiteral("COALESCE(%1uploader, '')").arg(a)),
+                                  foldedSql(a + QStringLiteral("url")),
+                                  foldedSql(QStringLiteral("COALESCE(%1source_url, '')").arg(a)),
+                                  foldedSql(QStringLiteral("COALESCE(%1playlist_title, '')").arg(a))};
         conditions << QLatin1Char('(') + searchTerms(columns, vars, likePattern(search)) + QLatin1Char(')');
     }
     if (query.hasPlatform()) {
@@ -501,9 +505,12 @@ QString executionWhere(const DownloadHistoryQuery& query, SqlArgs& vars, const Q
     const QString search = foldedSearch(query);
     if (!search.isEmpty()) {
         const QString pattern = likePattern(search);
-        const QString own = searchTerms({QStringLiteral("s.title"), QStringLiteral("s.source_url"), QStringLiteral("COALESCE(s.uploader, '')")}, vars, pattern);
-        const QString members = searchTerms({QStringLiteral("COALESCE(ed.title, '')"), QStringLiteral("ed.filename"),
-                                             QStringLiteral("COALESCE(ed.uploader, '')")},
+        const QString own = searchTerms({foldedSql(QStringLiteral("s.title")), foldedSql(QStringLiteral("s.source_url")),
+                                         foldedSql(QStringLiteral("COALESCE(s.uploader, '')"))},
+                                        vars, pattern);
+        const QString members = searchTerms({QStringLiteral("COALESCE(ed.title_folded, '')"),
+                                             foldedSql(QStringLiteral("ed.filename")),
+                                             foldedSql(QStringLiteral("COALESCE(ed.uploader, '')"))},
                                             vars, pattern);
         conditions << QStringLiteral("(%1 OR EXISTS (SELECT 1 FROM downloads ed WHERE ed.playlist_id = %2 AND %3 AND (%4)))")
                           .arg(own, groupId, visible(QStringLiteral("ed")), members);

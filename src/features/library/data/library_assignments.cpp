@@ -2,11 +2,16 @@
 
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
+#include "core/database/sql_lists.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel {
 
 namespace {
+
+const QString kUpsertTail = QStringLiteral("ON CONFLICT(media_item_id) DO UPDATE SET download_id = excluded.download_id, "
+                                           "collection_id = excluded.collection_id, assigned_at = excluded.assigned_at, "
+                                           "updated_at = excluded.updated_at");
 
 void fileInto(DatabaseSession& s, const QString& collectionId, const QString& mediaItemId,
               std::optional<qint64> downloadId)
@@ -18,9 +23,7 @@ void fileInto(DatabaseSession& s, const QString& collectionId, const QString& me
         .set(QStringLiteral("collection_id"), collectionId)
         .set(QStringLiteral("assigned_at"), now)
         .set(QStringLiteral("updated_at"), now);
-    s.insert(row, QStringLiteral("ON CONFLICT(media_item_id) DO UPDATE SET download_id = excluded.download_id, "
-                                 "collection_id = excluded.collection_id, assigned_at = excluded.assigned_at, "
-                                 "updated_at = excluded.updated_at"));
+    s.insert(row, kUpsertTail);
 }
 } // namespace
 
@@ -33,6 +36,32 @@ void LibraryAssignments::upsert(DatabaseSession& s, const QString& collectionId,
                                 const QString& mediaItemId)
 {
     fileInto(s, collectionId, mediaItemId, downloadId);
+}
+
+void LibraryAssignments::upsertAll(DatabaseSession& s, const QString& collectionId,
+                                   const QList<std::pair<qint64, QString>>& downloadItems)
+{
+    QJsonArray rows;
+    for (const auto& [download, item] : downloadItems)
+        rows.append(QJsonArray{download, item});
+    // "WHERE true" tells the parser the ON CONFLICT belongs to the insert, not to a join.
+    s.connection().write(TableChange::insert, QStringLiteral("library_collection_assignments"),
+                         QStringLiteral("INSERT INTO library_collection_assignments "
+                                        "(media_item_id, download_id, collection_id, assigned_at, updated_at) "
+                                        "SELECT r.value->>1, r.value->>0, ?2, ?3, ?3 FROM json_each(?1) r WHERE true ") +
+                             kUpsertTail,
+                         {jsonEachText(rows), collectionId, s.now()});
+}
+
+void LibraryAssignments::removeAll(DatabaseSession& s, const QList<qint64>& downloadIds)
+{
+    QJsonArray ids;
+    for (const qint64 id : downloadIds)
+        ids.append(id);
+    s.connection().write(TableChange::remove, QStringLiteral("library_collection_assignments"),
+                         QStringLiteral("DELETE FROM library_collection_assignments "
+                                        "WHERE download_id IN (SELECT value FROM json_each(?1))"),
+                         {jsonEachText(ids)});
 }
 
 void LibraryAssignments::remove(DatabaseSession& s, qint64 downloadId)

@@ -58,9 +58,12 @@ QString newId(const char* prefix)
     return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The stored availability as the walk needs it: one text fewer a row.
+enum class Availability { available, pendingOrMissing, other };
+
 struct KnownAsset {
     QString id;
-    QString availability;
+    Availability availability = Availability::other;
     qint64 size = 0;
 };
 
@@ -134,7 +137,9 @@ KnownState readKnown(DatabaseSession& s, const QString& root)
     QString lastFolder;
     KnownFiles* files = nullptr;
     s.connection().selectEach(
-        QStringLiteral("SELECT id, path, filename, availability, size_bytes FROM physical_assets"), {},
+        QStringLiteral("SELECT id, path, filename, CASE availability WHEN 'available' THEN 0 "
+                       "WHEN 'pending' THEN 1 WHEN 'missing' THEN 1 ELSE 2 END, size_bytes FROM physical_assets"),
+        {},
         [&](SqlRow&& row) {
             QString name = row.at(2).toText();
             QString folder = row.at(1).toText();
@@ -150,7 +155,7 @@ KnownState readKnown(DatabaseSession& s, const QString& root)
             }
             if (!files)
                 files = &known.assetsByFolder[cleanFolder(folder)];
-            files->insert(name, {row.at(0).toText(), row.at(3).toText(), row.at(4).optInt().value_or(0)});
+            files->insert(name, {row.at(0).toText(), Availability(row.at(3).toInt()), row.at(4).optInt().value_or(0)});
         });
     return known;
 }
@@ -243,6 +248,8 @@ struct FolderOutcome {
     std::optional<QString> collectionId;
     int collectionsAdded = 0;
     int mediaAdded = 0;
+    // Known unchanged, and no asset of the folder left unseen.
+    bool sawEveryAsset = false;
 };
 
 std::optional<QString> createCollectionFor(DatabaseSession& s, const QString& folder,
@@ -294,9 +301,11 @@ std::optional<FolderOutcome> unchanged(const QString& root, const FoundFolder& f
         if (!files)
             return std::nullopt;
         const auto asset = files->constFind(file.name);
-        if (asset == files->cend() || asset->availability != QLatin1String("available") || asset->size != file.size)
+        if (asset == files->cend() || asset->availability != Availability::available || asset->size != file.size)
             return std::nullopt;
     }
+    // Every found file is a distinct known asset: with as many of each, every asset was seen.
+    out.sawEveryAsset = files ? files->size() == found.files.size() : true;
     return out;
 }
 
@@ -341,7 +350,7 @@ FolderOutcome applyFolder(DatabaseSession& s, const QString& root, const FoundFo
                 if (out.collectionId)
                     LibraryAssignments::setForMedia(s, out.collectionId, media);
                 ++out.mediaAdded;
-            } else if (asset->availability != QLatin1String("available") || asset->size != file.size) {
+            } else if (asset->availability != Availability::available || asset->size != file.size) {
                 Companion row(AppSchema::table(kDiscoveredAssets));
                 row.set(QStringLiteral("size_bytes"), file.size)
                     .set(QStringLiteral("availability"), QStringLiteral("available"))
@@ -373,11 +382,12 @@ bool wasSeen(const SeenFolders& seen, const QString& folder, const QString& name
 }
 
 void markUnseenMissing(DatabaseSession& s, const QString& root, const KnownState& known, const SeenFolders& seen,
-                       const QStringList& busy)
+                       const QSet<QString>& complete, const QStringList& busy)
 {
     s.transaction([&] {
         for (auto folder = known.assetsByFolder.cbegin(); folder != known.assetsByFolder.cend(); ++folder) {
-            if (folder.key() != root && !LibraryPathPolicy::isStrictlyInside(root, folder.key()))
+            if (complete.contains(folder.key()) ||
+                (folder.key() != root && !LibraryPathPolicy::isStrictlyInside(root, folder.key())))
                 continue;
             // An unchanged folder with as many files as it has assets saw every one of them.
             const FoundFolder* found = seen.value(folder.key());
@@ -386,7 +396,7 @@ void markUnseenMissing(DatabaseSession& s, const QString& root, const KnownState
                 continue;
             std::optional<QSet<QString>> names;
             for (auto it = folder->cbegin(); it != folder->cend(); ++it) {
-                if (it->availability == QLatin1String("pending") || it->availability == QLatin1String("missing") ||
+                if (it->availability == Availability::pendingOrMissing ||
                     wasSeen(seen, folder.key(), it.key(), names))
                     continue;
                 const QString file = folder.key() + QLatin1Char('/') + it.key();
@@ -420,15 +430,17 @@ std::optional<Forgetting> readForgetting(DatabaseSession& s, const QString& root
         return std::nullopt;
     const QList<LibraryCollection> collections = readLibraryCollections(s);
     const QHash<QString, QString> folders = collectionFolders(root, collections);
-    QSet<QString> assigned;
+    // Looked up collection by collection in the assignments' index, not read whole.
+    QSet<QString> unassigned;
     for (const SqlRow& row : s.connection().select(
-             QStringLiteral("SELECT DISTINCT collection_id FROM library_collection_assignments")))
-        assigned.insert(row.at(0).toText());
+             QStringLiteral("SELECT id FROM library_collections c WHERE NOT EXISTS "
+                            "(SELECT 1 FROM library_collection_assignments a WHERE a.collection_id = c.id)")))
+        unassigned.insert(row.at(0).toText());
     Forgetting out;
     for (const LibraryCollection& c : collections) {
         if (c.parentId)
             ++out.children[*c.parentId];
-        if (!assigned.contains(c.id))
+        if (unassigned.contains(c.id))
             out.candidates.append({c.id, c.parentId, folders.value(c.id)});
     }
     return out;
@@ -506,6 +518,7 @@ QCoro::Task<LibraryDiscoveryReport> LibraryDiscoveryService::reconcile(QString r
 
     LibraryDiscoveryReport report;
     SeenFolders seen;
+    QSet<QString> complete;
     QHash<QString, std::optional<QString>> collectionOf{{root, std::nullopt}};
     QStringList skipped;
     // One folder's writes at a time, so other queries get their turns.
@@ -529,8 +542,12 @@ QCoro::Task<LibraryDiscoveryReport> LibraryDiscoveryService::reconcile(QString r
         report.collectionsAdded += outcome->collectionsAdded;
         report.mediaAdded += outcome->mediaAdded;
         seen.insert(folder.path, &folder);
+        if (outcome->sawEveryAsset)
+            complete.insert(folder.path);
     }
-    auto marking = db->run([root, &known, &seen, &busy](DatabaseSession& s) { markUnseenMissing(s, root, known, seen, busy); });
+    auto marking = db->run([root, &known, &seen, &complete, &busy](DatabaseSession& s) {
+        markUnseenMissing(s, root, known, seen, complete, busy);
+    });
     co_await std::move(marking);
 
     auto planning = db->run([root](DatabaseSession& s) { return readForgetting(s, root); });

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
+#include "core/database/sql_lists.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/files/worker.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
@@ -55,14 +56,24 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
     MoveRequest request;
     request.targetFolder = LibraryFolders::resolvePath(root, collectionId, readLibraryCollections(s));
     LibraryPathPolicy::ensureCollectionDirectory(request.targetFolder);
+    QList<qint64> unique;
+    QJsonArray listed;
     QSet<qint64> seen;
-    for (const qint64 id : ids) {
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        const std::optional<TableRow> row =
-            s.singleRow(QStringLiteral("downloads"), QStringLiteral("id = ?1 AND is_vaulted = 0"), {id});
-        if (!row)
+    for (const qint64 id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            unique.append(id);
+            listed.append(id);
+        }
+    // One read for the whole batch; each id is then checked in its order.
+    QHash<qint64, TableRow> rows;
+    s.eachRow(QStringLiteral("downloads"), QStringLiteral("WHERE id IN (SELECT value FROM json_each(?1)) AND is_vaulted = 0"),
+              {jsonEachText(listed)},
+              [&rows](TableRow&& row) { rows.insert(row.integer(QStringLiteral("id")), std::move(row)); });
+    const LibraryMoveChecks checks(s, playback);
+    for (const qint64 id : unique) {
+        const auto row = rows.constFind(id);
+        if (row == rows.constEnd())
             throw AppException::validation(QStringLiteral("A selected file no longer exists"));
         if (row->text(QStringLiteral("status")) != QLatin1String("completed"))
             throw AppException::validation(QStringLiteral("Only completed files can be moved between Collections"));
@@ -71,8 +82,10 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
         move.filename = row->text(QStringLiteral("filename"));
         move.sourcePath = QDir(row->text(QStringLiteral("save_path"))).filePath(move.filename);
         move.sameFolder = LibraryPathPolicy::canonical(row->text(QStringLiteral("save_path"))) == request.targetFolder;
-        if (!move.sameFolder)
-            LibraryFileUsagePolicy::ensureMoveAllowed(s, *row, playback, true);
+        if (!move.sameFolder) {
+            checks.ensureAllowed(id, move.sourcePath);
+            LibraryFileUsagePolicy::ensureSingleOutput(*row);
+        }
         move.operationId = LibraryJournal::newOperationId();
         // Read once here, so the commit writes each row without reading it again.
         const std::optional<QString> media = row->optText(QStringLiteral("media_item_id"));
@@ -167,23 +180,40 @@ void putBack(const QList<PlannedMove>& moves, int renamed)
     }
 }
 
+QStringList operationIds(const QList<PlannedMove>& moves)
+{
+    QStringList ids;
+    for (const PlannedMove& move : moves)
+        ids.append(move.operationId);
+    return ids;
+}
+
+// Every write is one statement for the whole batch; only the conversion
+// jobs naming a moved file are rewritten one by one.
 void commitMoves(DatabaseSession& s, const std::optional<QString>& collectionId, const QList<PlannedMove>& moves,
                  const QString& targetFolder)
 {
     s.transaction([&] {
-        // Every job is read for each file a job may name: none, none to read.
-        const bool anyJob = LibraryFileUsagePolicy::anyConversionJob(s);
+        QList<MediaSql::LocationChange> locations;
+        QList<std::pair<qint64, QString>> items;
+        QList<qint64> downloads;
         for (const PlannedMove& move : moves) {
-            MediaSql::updateDownloadAndMediaAssetLocation(s, move.downloadId, move.mediaItemId, move.filename, targetFolder);
-            if (!move.sameFolder && anyJob)
-                LibraryFileUsagePolicy::rewriteInactiveConversionInputs(s, move.downloadId, move.targetPath,
-                                                                        move.sourcePath);
-            if (collectionId)
-                LibraryAssignments::upsert(s, *collectionId, move.downloadId, move.mediaItemId);
-            else
-                LibraryAssignments::remove(s, move.downloadId);
-            LibraryJournal::markOperation(s, move.operationId, LibraryJournal::databaseCommitted);
+            locations.append({move.downloadId, move.mediaItemId, move.filename});
+            items.append({move.downloadId, move.mediaItemId});
+            downloads.append(move.downloadId);
         }
+        MediaSql::updateDownloadAndMediaAssetLocations(s, locations, targetFolder);
+        // Every job is read for each file a job may name: none, none to read.
+        if (LibraryFileUsagePolicy::anyConversionJob(s))
+            for (const PlannedMove& move : moves)
+                if (!move.sameFolder)
+                    LibraryFileUsagePolicy::rewriteInactiveConversionInputs(s, move.downloadId, move.targetPath,
+                                                                            move.sourcePath);
+        if (collectionId)
+            LibraryAssignments::upsertAll(s, *collectionId, items);
+        else
+            LibraryAssignments::removeAll(s, downloads);
+        LibraryJournal::markOperations(s, operationIds(moves), LibraryJournal::databaseCommitted);
     });
 }
 
@@ -228,11 +258,10 @@ QCoro::Task<> LibraryDownloadMove::move(std::shared_ptr<AppDatabase> db, std::op
 
     auto journaling = db->run([moves](DatabaseSession& s) {
         LibraryJournal::durably(s, [&] {
-            s.transaction([&] {
-                for (const PlannedMove& move : moves)
-                    LibraryJournal::insertDownloadOperation(s, move.operationId, move.downloadId, move.sourcePath,
-                                                            move.targetPath);
-            });
+            QList<LibraryJournal::DownloadOperation> operations;
+            for (const PlannedMove& move : moves)
+                operations.append({move.operationId, move.downloadId, move.sourcePath, move.targetPath});
+            s.transaction([&] { LibraryJournal::insertDownloadOperations(s, operations); });
         });
     });
     co_await std::move(journaling);
@@ -243,8 +272,8 @@ QCoro::Task<> LibraryDownloadMove::move(std::shared_ptr<AppDatabase> db, std::op
     auto committing = db->run([moves, renamed, targetCollectionId, folder = request.targetFolder](DatabaseSession& s) {
         LibraryJournal::durably(s, [&] {
             s.transaction([&] {
-                for (int i = 0; i < renamed.count; ++i)
-                    LibraryJournal::markOperation(s, moves.at(i).operationId, LibraryJournal::filesystemApplied);
+                LibraryJournal::markOperations(s, operationIds(moves.first(renamed.count)),
+                                               LibraryJournal::filesystemApplied);
             });
             if (renamed.failure)
                 std::rethrow_exception(renamed.failure);
@@ -262,11 +291,10 @@ QCoro::Task<> LibraryDownloadMove::move(std::shared_ptr<AppDatabase> db, std::op
         co_await std::move(undoCaught);
         const int kept = renamed.failure ? renamed.count : -1;
         auto dropping = db->run([moves, kept](DatabaseSession& s) {
-            s.transaction([&] {
-                for (int i = 0; i < moves.size(); ++i)
-                    if (i != kept)
-                        LibraryJournal::deleteOperation(s, moves.at(i).operationId);
-            });
+            QStringList dropped = operationIds(moves);
+            if (kept >= 0 && kept < dropped.size())
+                dropped.removeAt(kept);
+            s.transaction([&] { LibraryJournal::deleteOperations(s, dropped); });
         });
         auto dropCaught = caught(std::move(dropping));
         co_await std::move(dropCaught);
@@ -274,10 +302,7 @@ QCoro::Task<> LibraryDownloadMove::move(std::shared_ptr<AppDatabase> db, std::op
     }
     auto ending = db->run([moves](DatabaseSession& s) {
         LibraryJournal::durably(s, [&] {
-            s.transaction([&] {
-                for (const PlannedMove& move : moves)
-                    LibraryJournal::deleteOperation(s, move.operationId);
-            });
+            s.transaction([&] { LibraryJournal::deleteOperations(s, operationIds(moves)); });
         });
     });
     co_await std::move(ending);

@@ -35,34 +35,48 @@ QString comparable(const QString& path)
     return trimmed.isEmpty() ? QString() : LibraryPathPolicy::canonical(trimmed);
 }
 
+bool isLinked(const TableRow& job, std::optional<qint64> downloadId, const QString& file)
+{
+    const bool byDownload = downloadId && job.optInteger(QStringLiteral("download_id")) == downloadId;
+    return byDownload || LibraryFileUsagePolicy::samePath(job.text(QStringLiteral("input_path")), file) ||
+           LibraryFileUsagePolicy::samePath(job.text(QStringLiteral("output_path")), file);
+}
+
 std::vector<TableRow> linkedJobs(DatabaseSession& s, std::optional<qint64> downloadId, const QString& file)
 {
     std::vector<TableRow> out;
-    for (TableRow& job : s.rows(kJobsTable)) {
-        const bool byDownload = downloadId && job.optInteger(QStringLiteral("download_id")) == downloadId;
-        if (byDownload || LibraryFileUsagePolicy::samePath(job.text(QStringLiteral("input_path")), file) ||
-            LibraryFileUsagePolicy::samePath(job.text(QStringLiteral("output_path")), file))
+    for (TableRow& job : s.rows(kJobsTable))
+        if (isLinked(job, downloadId, file))
             out.push_back(std::move(job));
-    }
     return out;
 }
 
-void ensureNoActiveJob(DatabaseSession& s, std::optional<qint64> downloadId, const QString& file)
+} // namespace
+
+LibraryMoveChecks::LibraryMoveChecks(DatabaseSession& s, PlaybackFileUseNow playback)
+    : m_playback(std::move(playback))
 {
-    for (const TableRow& job : linkedJobs(s, downloadId, file))
+    for (TableRow& job : s.rows(kJobsTable))
         if (!isInactive(job))
+            m_activeJobs.push_back(std::move(job));
+}
+
+LibraryMoveChecks::~LibraryMoveChecks() = default;
+
+void LibraryMoveChecks::ensureAllowed(std::optional<qint64> downloadId, const QString& file) const
+{
+    if ((downloadId && m_playback.mediaKey == QString::number(*downloadId)) ||
+        (m_playback.filePath && LibraryFileUsagePolicy::samePath(*m_playback.filePath, file)))
+        throw AppException::validation(QStringLiteral("Move unavailable while this file is open in the player"));
+    for (const TableRow& job : m_activeJobs)
+        if (isLinked(job, downloadId, file))
             throw AppException::validation(
                 QStringLiteral("Move unavailable while a linked Conversion job is queued, active, or paused"));
 }
 
-[[noreturn]] void refuseOpenInPlayer()
-{
-    throw AppException::validation(QStringLiteral("Move unavailable while this file is open in the player"));
-}
-
 // A download whose other files (subtitles, chapters, extra outputs) the
 // library does not know cannot move without leaving them behind.
-void ensureSingleOutput(const TableRow& download)
+void LibraryFileUsagePolicy::ensureSingleOutput(const TableRow& download)
 {
     const std::optional<QString> plan = download.optText(QStringLiteral("execution_plan_json"));
     if (GalleryDownloadPlan::tryFromJsonString(plan))
@@ -82,33 +96,16 @@ void ensureSingleOutput(const TableRow& download)
             QStringLiteral("Move unavailable because this older download has no output manifest"));
 }
 
-} // namespace
-
 bool LibraryFileUsagePolicy::samePath(const QString& a, const QString& b)
 {
     const QString left = comparable(a);
     return !left.isEmpty() && left == comparable(b);
 }
 
-void LibraryFileUsagePolicy::ensureMoveAllowed(DatabaseSession& s, const TableRow& download,
-                                               const PlaybackFileUseNow& playback, bool requireSingleOutput)
-{
-    const qint64 id = download.integer(QStringLiteral("id"));
-    const QString file =
-        QDir(download.text(QStringLiteral("save_path"))).filePath(download.text(QStringLiteral("filename")));
-    if (playback.mediaKey == QString::number(id) || (playback.filePath && samePath(*playback.filePath, file)))
-        refuseOpenInPlayer();
-    ensureNoActiveJob(s, id, file);
-    if (requireSingleOutput)
-        ensureSingleOutput(download);
-}
-
 void LibraryFileUsagePolicy::ensurePathMoveAllowed(DatabaseSession& s, const QString& file,
                                                    const PlaybackFileUseNow& playback)
 {
-    if (playback.filePath && samePath(*playback.filePath, file))
-        refuseOpenInPlayer();
-    ensureNoActiveJob(s, std::nullopt, file);
+    LibraryMoveChecks(s, playback).ensureAllowed(std::nullopt, file);
 }
 
 bool LibraryFileUsagePolicy::anyConversionJob(DatabaseSession& s)

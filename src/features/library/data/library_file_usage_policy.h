@@ -4,22 +4,36 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace korvel {
 
 class DatabaseSession;
 class TableRow;
 
+// The in-use checks of many files against one reading of the conversion
+// jobs: a collection's thousands of files cost one statement, not one each.
+class LibraryMoveChecks final {
+public:
+    LibraryMoveChecks(DatabaseSession& s, PlaybackFileUseNow playback);
+    ~LibraryMoveChecks();
+    // Throws a validation error when the file (of the download, if any) is
+    // open in the player or read or written by a job still to finish.
+    void ensureAllowed(std::optional<qint64> downloadId, const QString& file) const;
+
+private:
+    PlaybackFileUseNow m_playback;
+    std::vector<TableRow> m_activeJobs;
+};
+
 // Whether a library move would pull a file from under the player or a
 // conversion, and the conversion inputs that follow a moved file. The
 // checks run in the database job of the move, with what the player held
 // when the move began.
 namespace LibraryFileUsagePolicy {
-// Throws a validation error when the download's file is in use, or, with
-// `requireSingleOutput`, when the download may own files beside it.
-void ensureMoveAllowed(DatabaseSession& s, const TableRow& download, const PlaybackFileUseNow& playback,
-                       bool requireSingleOutput);
 void ensurePathMoveAllowed(DatabaseSession& s, const QString& file, const PlaybackFileUseNow& playback);
+// Throws when the download may own files beside its one file.
+void ensureSingleOutput(const TableRow& download);
 // Finished, failed or cancelled jobs that read the old file now read the new one.
 void rewriteInactiveConversionInputs(DatabaseSession& s, std::optional<qint64> downloadId, const QString& newPath,
                                      const QString& oldPath);

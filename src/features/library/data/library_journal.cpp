@@ -3,6 +3,9 @@
 
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
+#include "core/database/sql_lists.h"
+
+#include <QJsonObject>
 
 #include <QUuid>
 
@@ -25,6 +28,9 @@ void insertOperation(DatabaseSession& s, const QString& id, const QString& kind,
         .set(QStringLiteral("updated_at"), s.now());
     s.insert(op);
 }
+
+// The ids as a `json_each` list, rows picked by "id IN (SELECT value FROM json_each(?1))".
+QString idList(const QStringList& ids) { return jsonEachText(QJsonArray::fromStringList(ids)); }
 } // namespace
 
 QString LibraryJournal::newOperationId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -40,6 +46,22 @@ void LibraryJournal::insertDownloadOperation(DatabaseSession& s, const QString& 
                                              const QString& oldPath, const QString& newPath)
 {
     insertOperation(s, id, downloadMove, QStringLiteral("download_id"), downloadId, oldPath, newPath);
+}
+
+void LibraryJournal::insertDownloadOperations(DatabaseSession& s, const QList<DownloadOperation>& operations)
+{
+    QJsonArray rows;
+    for (const DownloadOperation& op : operations)
+        rows.append(QJsonObject{{QStringLiteral("id"), op.id},
+                                {QStringLiteral("download"), op.downloadId},
+                                {QStringLiteral("old"), op.oldPath},
+                                {QStringLiteral("new"), op.newPath}});
+    s.connection().write(TableChange::insert, kLibraryOperationsTable,
+                         QStringLiteral("INSERT INTO library_file_operations "
+                                        "(id, kind, download_id, old_path, new_path, phase, created_at, updated_at) "
+                                        "SELECT o.value->>'id', ?2, o.value->>'download', o.value->>'old', "
+                                        "o.value->>'new', ?3, ?4, ?4 FROM json_each(?1) o"),
+                         {jsonEachText(rows), downloadMove, prepared, s.now()});
 }
 
 void LibraryJournal::insertMediaOperation(DatabaseSession& s, const QString& id, const QString& mediaItemId,
@@ -65,6 +87,21 @@ void LibraryJournal::markOperation(DatabaseSession& s, const QString& id, const 
 void LibraryJournal::deleteOperation(DatabaseSession& s, const QString& id)
 {
     s.remove(kLibraryOperationsTable, QStringLiteral("id = ?1"), {id});
+}
+
+void LibraryJournal::markOperations(DatabaseSession& s, const QStringList& ids, const QString& phase)
+{
+    s.connection().write(TableChange::update, kLibraryOperationsTable,
+                         QStringLiteral("UPDATE library_file_operations SET phase = ?2, updated_at = ?3 "
+                                        "WHERE id IN (SELECT value FROM json_each(?1))"),
+                         {idList(ids), phase, s.now()});
+}
+
+void LibraryJournal::deleteOperations(DatabaseSession& s, const QStringList& ids)
+{
+    s.connection().write(TableChange::remove, kLibraryOperationsTable,
+                         QStringLiteral("DELETE FROM library_file_operations WHERE id IN (SELECT value FROM json_each(?1))"),
+                         {idList(ids)});
 }
 
 bool LibraryJournal::anyOperation(DatabaseSession& s)

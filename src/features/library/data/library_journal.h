@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvel {
@@ -43,6 +44,14 @@ void insertCollectionOperation(DatabaseSession& s, const QString& id, const QStr
                                const std::optional<QString>& oldPath, const std::optional<QString>& newPath);
 void insertDownloadOperation(DatabaseSession& s, const QString& id, qint64 downloadId, const QString& oldPath,
                              const QString& newPath);
+// A batch of download moves, one statement for all.
+struct DownloadOperation {
+    QString id;
+    qint64 downloadId = 0;
+    QString oldPath;
+    QString newPath;
+};
+void insertDownloadOperations(DatabaseSession& s, const QList<DownloadOperation>& operations);
 void insertMediaOperation(DatabaseSession& s, const QString& id, const QString& mediaItemId, const QString& oldPath,
                           const QString& newPath);
 // The next name a publish tries, recorded before it is tried.
@@ -50,6 +59,9 @@ void setOperationTarget(DatabaseSession& s, const QString& id, const QString& ne
 // A row already gone changes nothing.
 void markOperation(DatabaseSession& s, const QString& id, const QString& phase);
 void deleteOperation(DatabaseSession& s, const QString& id);
+// The same for many rows in one statement each.
+void markOperations(DatabaseSession& s, const QStringList& ids, const QString& phase);
+void deleteOperations(DatabaseSession& s, const QStringList& ids);
 bool anyOperation(DatabaseSession& s);
 // Oldest first.
 QList<LibraryFileOperation> readOperations(DatabaseSession& s);

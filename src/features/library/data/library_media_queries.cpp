@@ -53,8 +53,17 @@ QString mediaPredicate(DatabaseSession& s, const LibraryMediaQuery& query, SqlAr
         args.push_back(std::move(value));
         return QStringLiteral("?%1").arg(args.size());
     };
-    QStringList parts{QStringLiteral("NOT (pa.availability = 'detached') AND (d.id IS NULL OR (d.is_vaulted = 0 AND"
-                                     " d.status = 'completed'))")};
+    QStringList parts;
+    const QString search = query.search.trimmed();
+    if (!search.isEmpty()) {
+        // The folded names are stored: a search compares them as they are.
+        // It comes first: it drops most rows before the download's other
+        // columns are read.
+        const QString folded = bind(foldForSearch(search));
+        parts << QStringLiteral("(instr(d.title_folded, %1) > 0 OR instr(pa.filename_folded, %1) > 0)").arg(folded);
+    }
+    parts << QStringLiteral("NOT (pa.availability = 'detached') AND (d.id IS NULL OR (d.is_vaulted = 0 AND"
+                            " d.status = 'completed'))");
     if (query.collectionIds) {
         if (query.collectionIds->isEmpty()) {
             parts << QStringLiteral("0");
@@ -71,29 +80,37 @@ QString mediaPredicate(DatabaseSession& s, const LibraryMediaQuery& query, SqlAr
     }
     if (query.recent)
         parts << QStringLiteral("mi.updated_at >= ") + bind(s.now().toSecsSinceEpoch() - LibraryMediaSql::kRecentSeconds);
-    const QString search = query.search.trimmed();
-    if (!search.isEmpty()) {
-        // The folded names are stored: a search compares them as they are.
-        const QString folded = bind(foldForSearch(search));
-        parts << QStringLiteral("(instr(d.title_folded, %1) > 0 OR instr(pa.filename_folded, %1) > 0)").arg(folded);
-    }
     const QString filter = filterCondition(query.filter);
     if (!filter.isEmpty())
         parts << filter;
     return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-QString orderBy(LibrarySort sort)
+// `id` names the media item's id in the query at hand.
+QString orderBy(LibrarySort sort, const QString& id = QStringLiteral("mi.id"))
 {
     switch (sort) {
     case LibrarySort::modifiedNewest:
-        return QStringLiteral(" ORDER BY mi.updated_at DESC, mi.id DESC");
+        return QStringLiteral(" ORDER BY mi.updated_at DESC, %1 DESC").arg(id);
     case LibrarySort::nameAscending:
-        return QStringLiteral(" ORDER BY coalesce(d.title_folded, pa.filename_folded) ASC, mi.id ASC");
+        return QStringLiteral(" ORDER BY coalesce(d.title_folded, pa.filename_folded) ASC, %1 ASC").arg(id);
     case LibrarySort::sizeLargest:
-        return QStringLiteral(" ORDER BY pa.size_bytes DESC, mi.id DESC");
+        return QStringLiteral(" ORDER BY pa.size_bytes DESC, %1 DESC").arg(id);
     }
     return {};
+}
+
+// A count, or a pick of ids, joins only the tables its conditions read:
+// every asset has its media item, and an item has at most one assignment,
+// so neither changes it.
+QString countJoins(const LibraryMediaQuery& query)
+{
+    QString joins = QStringLiteral(" FROM physical_assets pa LEFT OUTER JOIN downloads d ON d.media_item_id = pa.media_item_id");
+    if (query.recent)
+        joins += QStringLiteral(" INNER JOIN media_items mi ON mi.id = pa.media_item_id");
+    if (query.collectionIds || query.collectionId || query.unsorted)
+        joins += QStringLiteral(" LEFT OUTER JOIN library_collection_assignments a ON a.media_item_id = pa.media_item_id");
+    return joins;
 }
 
 } // namespace
@@ -120,9 +137,11 @@ QList<LibraryMediaItem> LibraryMediaSql::media(DatabaseSession& s, const Library
     QString sql;
     if (query.sort == LibrarySort::nameAscending && query.limit) {
         // A name order sorts every visible item: the page's ids are chosen
-        // from the indexes alone, and only their rows are read whole.
-        sql = columns + kMediaJoins + QStringLiteral(" WHERE mi.id IN (SELECT mi.id") + kMediaJoins + predicate +
-              orderBy(query.sort) + page + QLatin1Char(')') + orderBy(query.sort);
+        // from the indexes alone, through only the tables the conditions
+        // read, and only their rows are read whole.
+        const QString id = QStringLiteral("pa.media_item_id");
+        sql = columns + kMediaJoins + QStringLiteral(" WHERE mi.id IN (SELECT ") + id + countJoins(query) + predicate +
+              orderBy(query.sort, id) + page + QLatin1Char(')') + orderBy(query.sort);
     } else {
         sql = columns + kMediaJoins + predicate + orderBy(query.sort) + page;
     }
@@ -144,22 +163,6 @@ QList<LibraryMediaItem> LibraryMediaSql::media(DatabaseSession& s, const Library
     });
     return out;
 }
-
-namespace {
-
-// A count joins only the tables its conditions read: every asset has its
-// media item, and an item has at most one assignment, so neither changes it.
-QString countJoins(const LibraryMediaQuery& query)
-{
-    QString joins = QStringLiteral(" FROM physical_assets pa LEFT OUTER JOIN downloads d ON d.media_item_id = pa.media_item_id");
-    if (query.recent)
-        joins += QStringLiteral(" INNER JOIN media_items mi ON mi.id = pa.media_item_id");
-    if (query.collectionIds || query.collectionId || query.unsorted)
-        joins += QStringLiteral(" LEFT OUTER JOIN library_collection_assignments a ON a.media_item_id = pa.media_item_id");
-    return joins;
-}
-
-} // namespace
 
 qint64 LibraryMediaSql::mediaCount(DatabaseSession& s, const LibraryMediaQuery& query)
 {

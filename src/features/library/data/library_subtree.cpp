@@ -40,14 +40,15 @@ void LibrarySubtree::ensureIdle(DatabaseSession& s, const QStringList& ids, cons
         toArgs(ids));
     if (!running.empty())
         throw AppException::validation(QStringLiteral("Wait for downloads in this Collection to become idle"));
-    const std::vector<TableRow> completed = s.rows(
-        QStringLiteral("downloads"),
-        QStringLiteral("WHERE is_vaulted = 0 AND status = 'completed' AND id IN (SELECT download_id FROM "
-                       "library_collection_assignments WHERE collection_id IN (") +
+    // Only what the checks read, with the jobs read once for every file.
+    const LibraryMoveChecks checks(s, playback);
+    s.connection().selectEach(
+        QStringLiteral("SELECT id, save_path, filename FROM downloads WHERE is_vaulted = 0 AND status = 'completed' "
+                       "AND id IN (SELECT download_id FROM library_collection_assignments WHERE collection_id IN (") +
             in + QStringLiteral("))"),
-        toArgs(ids));
-    for (const TableRow& download : completed)
-        LibraryFileUsagePolicy::ensureMoveAllowed(s, download, playback, false);
+        toArgs(ids), [&checks](SqlRow&& row) {
+            checks.ensureAllowed(row.at(0).toInt(), QDir(row.at(1).toText()).filePath(row.at(2).toText()));
+        });
 }
 
 void LibrarySubtree::ensureFolderBudget(const LibraryCollection& collection,

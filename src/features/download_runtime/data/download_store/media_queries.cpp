@@ -2,8 +2,12 @@
 
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
+#include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
+
+#include <QJsonObject>
+#include <QSet>
 
 namespace korvel::MediaSql {
 
@@ -48,24 +52,36 @@ void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downlo
         const auto row = DownloadSql::getDownloadById(session, downloadId);
         if (!row)
             throw DatabaseStateError(QStringLiteral("download_not_found"));
-        updateDownloadAndMediaAssetLocation(session, downloadId, row->optText(QStringLiteral("media_item_id")), filename, savePath);
+        updateDownloadAndMediaAssetLocations(session, {{downloadId, row->optText(QStringLiteral("media_item_id")), filename}}, savePath);
     });
 }
 
-void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const std::optional<QString>& mediaItemId,
-                                         const QString& filename, const QString& savePath)
+void updateDownloadAndMediaAssetLocations(DatabaseSession& session, const QList<LocationChange>& changes, const QString& savePath)
 {
-    const QDateTime at = session.now();
-    Companion download = values("downloads");
-    download.set(QStringLiteral("filename"), filename).set(QStringLiteral("save_path"), savePath).set(QStringLiteral("updated_at"), at);
-    if (session.update(download, QStringLiteral("id = ?1"), {downloadId}) != 1)
-        throw DatabaseStateError(QStringLiteral("download_location_update_failed"));
-    if (mediaItemId) {
-        Companion asset = values("physical_assets");
-        asset.set(QStringLiteral("path"), savePath).set(QStringLiteral("filename"), filename).set(QStringLiteral("updated_at"), at);
-        if (session.update(asset, QStringLiteral("media_item_id = ?1"), {*mediaItemId}) != 1)
-            throw DatabaseStateError(QStringLiteral("physical_asset_location_update_failed"));
+    QJsonArray rows;
+    QSet<QString> items;
+    for (const LocationChange& change : changes) {
+        QJsonObject row{{QStringLiteral("download"), change.downloadId}, {QStringLiteral("filename"), change.filename}};
+        if (change.mediaItemId) {
+            row.insert(QStringLiteral("media"), *change.mediaItemId);
+            items.insert(*change.mediaItemId);
+        }
+        rows.append(row);
     }
+    const SqlArgs args{jsonEachText(rows), savePath, session.now()};
+    SqliteConnection& db = session.connection();
+    if (db.write(TableChange::update, QStringLiteral("downloads"),
+                 QStringLiteral("UPDATE downloads SET filename = c.value->>'filename', save_path = ?2, updated_at = ?3 "
+                                "FROM json_each(?1) c WHERE downloads.id = c.value->>'download'"),
+                 args) != changes.size())
+        throw DatabaseStateError(QStringLiteral("download_location_update_failed"));
+    if (items.isEmpty())
+        return;
+    if (db.write(TableChange::update, QStringLiteral("physical_assets"),
+                 QStringLiteral("UPDATE physical_assets SET path = ?2, filename = c.value->>'filename', updated_at = ?3 "
+                                "FROM json_each(?1) c WHERE physical_assets.media_item_id = c.value->>'media'"),
+                 args) != items.size())
+        throw DatabaseStateError(QStringLiteral("physical_asset_location_update_failed"));
 }
 
 void relinkMediaAsset(DatabaseSession& session, const QString& filename, const QString& mediaItemId, const QString& folderPath, qint64 sizeBytes)

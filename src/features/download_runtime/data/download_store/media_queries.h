@@ -8,10 +8,16 @@ namespace korvel::MediaSql {
 
 void deleteDurableMediaAndDownload(DatabaseSession& session, qint64 downloadId, bool removeHistoryProjection);
 void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const QString& filename, const QString& savePath);
-// The same for a download whose media item the caller has read already,
-// inside the caller's transaction: a failure leaves it to roll back.
-void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const std::optional<QString>& mediaItemId,
-                                         const QString& filename, const QString& savePath);
+// Downloads whose files now lie in one folder, each under its own name, and
+// their media items' assets, whose items the caller has read already: one
+// statement a table for the whole batch, inside the caller's transaction, so
+// a failure leaves it to roll back.
+struct LocationChange {
+    qint64 downloadId = 0;
+    std::optional<QString> mediaItemId;
+    QString filename;
+};
+void updateDownloadAndMediaAssetLocations(DatabaseSession& session, const QList<LocationChange>& changes, const QString& savePath);
 void relinkMediaAsset(DatabaseSession& session, const QString& filename, const QString& mediaItemId, const QString& folderPath,
                       qint64 sizeBytes);
 void updateMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const QString& filename, const QString& savePath);
