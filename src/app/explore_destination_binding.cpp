@@ -13,6 +13,7 @@
 #include "core/l10n/translation_lookups.h"
 #include "core/ui/main_window_host.h"
 #include "features/browser/wiring/browser_providers.h"
+#include "features/downloads/presentation/download_providers.h"
 #include "features/following/presentation/following_destination.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/home/presentation/home_screen_state.h"
@@ -123,6 +124,7 @@ ExploreDestination* createExploreDestination(ProviderContainer& container, HomeS
     deps.search = container.readShared(youtubeSearchProvider);
     deps.discovery = std::make_shared<ProviderDiscoverySources>(container);
     deps.downloads = std::make_shared<HomeExploreDownloads>(QPointer<HomeScreenState>(home));
+    deps.extraction = container.readShared(extractionProvider);
     deps.timers = container.readShared(timerSourceProvider);
     deps.describe = describeResultWith(container.readShared(clockProvider));
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };

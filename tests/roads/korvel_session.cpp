@@ -205,6 +205,14 @@ bool KorvelProcess::start(const QStringList& arguments) {
     return true;
 }
 
+bool KorvelProcess::resize(QSize size) {
+    const QRect placed(m_frame.topLeft(), size);
+    m_display.place(m_window, placed);
+    const bool done = QTest::qWaitFor([&] { return m_display.geometry(m_window) == placed; }, roadBound(10000));
+    m_frame = m_display.geometry(m_window);
+    return done;
+}
+
 void KorvelProcess::signal(int number) const {
     if (m_pid > 0 && running())
         ::kill(pid_t(m_pid), number);

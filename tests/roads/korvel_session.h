@@ -70,6 +70,9 @@ public:
     qulonglong window() const { return m_window; }
     // Where the main window is on the screen.
     QRect frame() const { return m_frame; }
+    // Gives the main window `size`, as a person widening it; false when it
+    // kept another within the bound.
+    bool resize(QSize size);
     // A point of the window, in window coordinates, on the screen.
     QPoint at(int x, int y) const { return m_frame.topLeft() + QPoint(x, y); }
     void signal(int number) const;

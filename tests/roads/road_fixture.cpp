@@ -414,14 +414,14 @@ std::function<bool(const QList<DownloadRow>&)> RoadFixture::rowOf(const QString&
     };
 }
 
-void RoadFixture::prepareSuite() {
+void RoadFixture::prepareSuite(QSize screen) {
     const QString app = qEnvironmentVariable("KORVEL_ROAD_APP");
     QVERIFY2(QFileInfo(app).isExecutable(), qPrintable(QStringLiteral("no app at KORVEL_ROAD_APP: ") + app));
     m_shots = qEnvironmentVariable("KORVEL_ROAD_SHOTS");
     QVERIFY2(!m_shots.isEmpty() && QDir().mkpath(m_shots), "KORVEL_ROAD_SHOTS names no folder");
     qInfo("road screenshots: %s", qPrintable(m_shots));
 
-    m_display = std::make_unique<VirtualDisplay>();
+    m_display = std::make_unique<VirtualDisplay>(screen);
     QVERIFY2(!m_display->name().isEmpty(), qPrintable(m_display->failure()));
     m_bus = std::make_unique<PrivateBus>();
     QVERIFY2(!m_bus->address().isEmpty(), "no private D-Bus daemon");

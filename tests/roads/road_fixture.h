@@ -61,8 +61,9 @@ protected:
     QProcess m_clipboard;
 
     // The suite's display, bus, catalog and home; the server's routes are
-    // the road's own and it starts the server itself.
-    void prepareSuite();
+    // the road's own and it starts the server itself. A road whose window
+    // grows past the usual screen asks for a larger one.
+    void prepareSuite(QSize screen = QSize(VirtualDisplay::width, VirtualDisplay::height));
     // Saves the last picture; a failed road also prints the app's logs.
     void finishRoad();
 

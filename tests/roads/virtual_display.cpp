@@ -64,7 +64,7 @@ QImage fromXwd(const QByteArray& dump) {
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(QSize screen) {
     // The server picks a free display and writes its number on standard output.
     // It picks by binding the display's sockets, and the abstract one can be
     // held by one server only, so servers started at once, by road programs
@@ -77,7 +77,7 @@ VirtualDisplay::VirtualDisplay() {
     endWithTheTest(m_server);
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_server.waitForStarted()) {
         m_failure = QStringLiteral("Xvfb could not start (scripts/install-deps installs it)");

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -15,10 +16,11 @@ namespace korvel::test {
 // it: keys, typing and clicks through xdotool, pictures through xwd.
 class VirtualDisplay final {
 public:
+    // The screen's size unless a road asks for a larger one.
     static constexpr int width = 1280;
     static constexpr int height = 800;
 
-    VirtualDisplay();
+    explicit VirtualDisplay(QSize screen = QSize(width, height));
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

@@ -10,6 +10,7 @@
 #include "core/services/analytics/usage_events.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/utils/format/recent_searches_service.h"
+#include "features/downloads/presentation/extraction_notifier.h"
 #include "explore_channel_fakes.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
 #include "features/youtube_search/presentation/explore_destination.h"
@@ -183,6 +184,14 @@ public:
     std::shared_ptr<StateCell<std::optional<QString>>> chosenCategory() override { return chosen; }
 };
 
+// The URL field's extraction: it waits for `hold` to change its name, then
+// fails, so nothing is left to hand over.
+inline QCoro::Task<Result<VideoInfo>> heldExtraction(QPointer<QObject> hold) {
+    if (hold)
+        co_await qCoro(hold.data(), &QObject::objectNameChanged);
+    co_return Result<VideoInfo>::failure(PlainException(u"held"_s));
+}
+
 class CountedDownloads final : public ExploreDownloadHost {
 public:
     QStringList urls;
@@ -232,6 +241,9 @@ struct ViewFixture {
             return viewRecent(service);
         });
     std::shared_ptr<CountedDownloads> downloads = std::make_shared<CountedDownloads>();
+    QPointer<QObject> extractionHold;
+    std::shared_ptr<ExtractionNotifier> extraction = std::make_shared<ExtractionNotifier>(
+        [this](ExtractionRequest) { return heldExtraction(extractionHold); }, nullptr, timers, clock);
     std::shared_ptr<RecordingBrowser> browser = std::make_shared<RecordingBrowser>();
     QObject followingHost;
     std::shared_ptr<ViewDiscovery> discovery = std::make_shared<ViewDiscovery>();
@@ -260,6 +272,7 @@ struct ViewFixture {
         deps.search = search;
         deps.discovery = discovery;
         deps.downloads = downloads;
+        deps.extraction = extraction;
         deps.timers = timers;
         deps.describe = [](const YouTubeSearchResult& result) {
             return u"%1 views"_s.arg(*result.viewCount);

@@ -1,4 +1,5 @@
 #include "explore_view_fixture.h"
+#include "core/utils/async/detach.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
@@ -25,6 +26,29 @@ QStringList shownTexts(QQuickItem* item) {
     for (QQuickItem* child : item->childItems())
         texts += shownTexts(child);
     return texts;
+}
+
+// The screen at 1280 px with the first result of a search selected and its
+// qualities shown; none when they never showed.
+std::unique_ptr<QQuickView> showFirstResultsDetails(ViewFixture& f) {
+    auto view = test::makeView(
+        kExploreScene, {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+        QSize(1280, 800));
+    if (!view)
+        return nullptr;
+    f.explore->switchToSearch(u"cats"_s, false);
+    if (!QTest::qWaitFor([&] { return f.destination->resultsView() == u"list"_s; }))
+        return nullptr;
+    f.destination->select(u"results"_s, 0);
+    if (!test::waitForItem(*view, u"explore-quality-video-1"_s))
+        return nullptr;
+    (void)test::waitForStillWindow(view.get(), 5, 3000);
+    return view;
+}
+
+void pressCentre(QQuickView& view, QQuickItem* item) {
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 } // namespace
@@ -213,12 +237,14 @@ private Q_SLOTS:
 
         // A card's narrow form starts below 520 px of its own width.
         QQuickItem* card = test::findItem(view->contentItem(), u"explore-channel-"_s + cardKey(road));
-        view->resize(900, 800);
-        QTRY_COMPARE(view->contentItem()->width(), 900.0);
-        const int around = 900 - int(card->width());
+        // Below 1080 px the list has the whole width: the panel goes.
+        QQuickItem* panel = test::findItem(view->contentItem(), u"explore-detail-panel"_s);
+        view->resize(960, 800);
+        QTRY_VERIFY(!panel->isVisible());
+        // The screen's list is never that narrow any more (the screen keeps
+        // about 870 px): the card alone is narrowed to show its two forms.
         for (const int width : {519, 520}) {
-            view->resize(width + around, 800);
-            QTRY_COMPARE(int(card->width()), width);
+            card->setWidth(width);
             QCOMPARE(card->property("wide").toBool(), width >= 520);
             shoot(*view, u"channel-cards-%1-"_s.arg(width) + tag);
         }
@@ -432,27 +458,16 @@ private Q_SLOTS:
     // Every download from the panel is the selected video's, one per guard's window.
     void aQualityRowDownloadsTheSelectedVideo() {
         ViewFixture f;
-        auto view = test::makeView(
-            kExploreScene,
-            {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
-            QSize(1280, 800));
+        auto view = showFirstResultsDetails(f);
         QVERIFY(view);
-        f.explore->switchToSearch(u"cats"_s, false);
-        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
-        f.destination->select(u"results"_s, 0);
-        QQuickItem* quality = test::waitForItem(*view, u"explore-quality-video-1"_s);
-        QVERIFY(quality);
+        QQuickItem* quality = test::findItem(view->contentItem(), u"explore-quality-video-1"_s);
         // The selected row stands out as a selected channel card does.
-        QQuickItem* first = test::waitForItem(*view, cardKey(clip(1)));
-        QQuickItem* second = test::waitForItem(*view, cardKey(clip(2)));
+        QQuickItem* first = test::findItem(view->contentItem(), cardKey(clip(1)));
+        QQuickItem* second = test::findItem(view->contentItem(), cardKey(clip(2)));
         QVERIFY(first && second);
         QVERIFY(first->property("selected").toBool());
         QVERIFY(!second->property("selected").toBool());
-        (void)test::waitForStillWindow(view.get(), 5, 3000);
-        const auto press = [&](QQuickItem* item) {
-            QTest::mouseClick(view.get(), Qt::LeftButton, {},
-                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        };
+        const auto press = [&](QQuickItem* item) { pressCentre(*view, item); };
         press(quality);
         QCOMPARE(f.downloads->urls, QStringList{clip(1).url});
         QQuickItem* button = test::findItem(view->contentItem(), u"explore-detail-download"_s);
@@ -469,6 +484,46 @@ private Q_SLOTS:
         // The thumbnail previews the selected video.
         press(test::findItem(view->contentItem(), u"explore-detail-thumbnail"_s));
         QVERIFY(test::openedDialog(*view, u"video-preview-dialog"_s));
+    }
+
+    // The panel's download waits while the URL field extracts the selected
+    // video, in whatever form its address came, and only that video.
+    void anExtractionOfTheSelectedVideoKeepsItsDownloadPreparing_data() {
+        QTest::addColumn<QString>("extracted");
+        QTest::addColumn<bool>("preparing");
+        QTest::newRow("the selected video") << clip(1).url << true;
+        QTest::newRow("its short address") << u"https://youtu.be/clip0000001"_s << true;
+        QTest::newRow("another video") << clip(2).url << false;
+    }
+    void anExtractionOfTheSelectedVideoKeepsItsDownloadPreparing() {
+        QFETCH(QString, extracted);
+        QFETCH(bool, preparing);
+        ViewFixture f;
+        auto view = showFirstResultsDetails(f);
+        QVERIFY(view);
+        QQuickItem* quality = test::findItem(view->contentItem(), u"explore-quality-video-0"_s);
+        QQuickItem* button = test::findItem(view->contentItem(), u"explore-detail-download"_s);
+
+        auto extracting = std::make_unique<QObject>();
+        f.extractionHold = extracting.get();
+        QVERIFY(f.extraction->tryBeginRequest(extracted, std::nullopt, std::nullopt));
+        // Resolving the address is not yet its extraction.
+        QVERIFY(button->isEnabled());
+        detach(f.extraction->startExtraction(ExtractionRequest{extracted}), f.extraction.get());
+        QTRY_VERIFY(f.extraction->state().isExtracting);
+        QTRY_COMPARE(button->isEnabled(), !preparing);
+        QCOMPARE(button->property("text").toString(), preparing ? u"Preparing…"_s : u"Download"_s);
+        pressCentre(*view, quality);
+        f.destination->downloadSelected();
+        QCOMPARE(f.downloads->urls.size(), preparing ? 0 : 1);
+
+        extracting->setObjectName(u"answered"_s);
+        QTRY_VERIFY(!f.extraction->state().isExtracting);
+        f.timers->advance(std::chrono::seconds(2));
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(button->property("text").toString(), u"Download"_s);
+        pressCentre(*view, button);
+        QCOMPARE(f.downloads->urls, QStringList(preparing ? 1 : 2, clip(1).url));
     }
 
     void shots_data() {
@@ -557,9 +612,25 @@ private Q_SLOTS:
         f.details->hold = nullptr;
         QVERIFY(test::waitForItem(*view, u"explore-quality-video-0"_s));
         shot(u"detail-formats"_s);
-        widen(1080);
-        shot(u"results-1080"_s);
+        // The thumbnail decodes at 640 x 360 whatever the pane's width.
+        QQuickItem* thumbnail = test::findItem(view->contentItem(), u"explore-detail-thumbnail"_s);
+        QCOMPARE(test::findItem(thumbnail, u"cached-image-surface"_s)->property("decodeSize").toSize(),
+                 QSize(640, 360));
+        // From 1080 px the list keeps 65 parts and the pane 35, 12 px apart;
+        // below it the pane goes.
+        QQuickItem* panel = test::findItem(view->contentItem(), u"explore-detail-panel"_s);
+        QQuickItem* results = test::findItem(view->rootObject(), u"results"_s);
+        for (const int width : {1080, 1440}) {
+            widen(width);
+            const int pane = (width - 12) * 35 / 100;
+            QTRY_COMPARE(int(panel->width()), pane);
+            QVERIFY(panel->isVisible());
+            QCOMPARE(int(results->width()), width - 12 - pane);
+            shot(u"results-%1"_s.arg(width));
+        }
         widen(1079);
+        QTRY_VERIFY(!panel->isVisible());
+        QTRY_COMPARE(int(results->width()), 1079);
         shot(u"results-1079"_s);
         widen(1280);
         f.destination->select(u"results"_s, 1);

@@ -116,6 +116,43 @@ private Q_SLOTS:
         QVERIFY(video_detail::audioRows(info).isEmpty());
     }
 
+    // A picture of no height is none; with two heights offered, two rows.
+    void aHeightOfZeroGivesNoRow() {
+        YtDlpVideoInfo info;
+        info.formats = {picture(0, 60, 9000), picture(720, 30, 2500), picture(480)};
+        QCOMPARE(titles(video_detail::videoRows(info)), (QStringList{u"720p • MP4 best"_s, u"480p • MP4"_s}));
+        QCOMPARE(video_detail::metadataLine(info), u"2.5 Mbps  ·  30 FPS"_s);
+    }
+
+    // A sound bitrate that is no number sorts as unknown, after every known one.
+    void soundWithoutANumberedBitrateComesLast() {
+        YtDlpVideoInfo info;
+        const QList<std::pair<double, qint64>> sounds{
+            {kNaN, 1'000}, {48, 48'000}, {160, 160'000}, {kNaN, 2'000}, {70, 70'000}, {129, 129'000}};
+        for (const auto& [tbr, size] : sounds)
+            info.formats.append(sound(u"opus"_s, tbr, size));
+        const QList<YtDlpFormat> sorted = info.audioFormats();
+        QStringList sizes;
+        for (const YtDlpFormat& format : sorted)
+            sizes.append(QString::number(*format.fileSize));
+        QCOMPARE(sizes, (QStringList{u"160000"_s, u"129000"_s, u"70000"_s, u"48000"_s, u"1000"_s, u"2000"_s}));
+    }
+
+    void theLabelNamesOnlyACountableFrameRate_data() {
+        QTest::addColumn<double>("fps");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("59.94") << 59.94 << u"1080p60"_s;
+        QTest::newRow("30 is left out") << 30.0 << u"1080p"_s;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << u"1080p"_s;
+        QTest::newRow("no number") << kNaN << u"1080p"_s;
+        QTest::newRow("1e300") << 1e300 << u"1080p"_s;
+    }
+    void theLabelNamesOnlyACountableFrameRate() {
+        QFETCH(double, fps);
+        QFETCH(QString, label);
+        QCOMPARE(picture(1080, fps).qualityLabelWithFrameRate(), label);
+    }
+
     void soundAloneGivesThreeRowsAndNoBest() {
         YtDlpVideoInfo info;
         for (const double tbr : {48.0, 160.0, 70.0, 129.0})

@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace korvel::test;
@@ -15,10 +16,24 @@ namespace {
 // the search "road clips"; every other run goes to the real one, so the clips' details and downloads are
 // real and nothing leaves the machine. (No two slashes in a row inside the
 // text: moc would read a comment there.)
-QByteArray exploreYtdlp(const QString& base) {
+QByteArray exploreYtdlp(const QString& base, const QString& hold) {
     return QStringLiteral(R"(#!/usr/bin/python3
-import json, os, sys
+import json, os, sys, time
 args = sys.argv[1:]
+# While the road holds it, a run reading the second result's page waits, so
+# its extraction lasts as long as the road needs: every such run after the
+# first (the URL field's preview of the link), not the look at whether it is
+# a playlist. The road counts them.
+hold = "%2"
+if any("page-12" in a for a in args) and "--flat-playlist" not in args and os.path.exists(hold):
+    with open(hold + ".seen", "a") as seen:
+        seen.write("run\n")
+    if open(hold + ".seen").read().count("run") > 1:
+        while os.path.exists(hold):
+            time.sleep(0.05)
+# The second result is a page, not a file, so the URL field extracts it: the
+# page's video is its clip.
+args = [a.replace("/road/page-12", "/road/trend-12.mp4") for a in args]
 channel = "UCroadchannel00000000001"
 page = "https:" + "/" * 2 + "www.youtube.com/channel/" + channel
 query = next((a for a in args if a.startswith("ytsearch")), None)
@@ -28,7 +43,8 @@ if query is not None:
     # trending listing.
     words = query.split(":", 1)[1].strip()
     entries = [
-        {"id": "roadclip%04d" % i, "title": "Road clip %d" % i, "url": "%1/road/trend-1%d.mp4" % i,
+        {"id": "roadclip%04d" % i, "title": "Road clip %d" % i,
+         "url": "%1/road/page-12" if i == 2 else "%1/road/trend-1%d.mp4" % i,
          "duration": 3, "view_count": 500 * i, "channel": "Loopback channel", "ie_key": "Generic"}
         for i in range(1, 4)] if words == "road clips" else []
     if words == "road channels":
@@ -48,7 +64,7 @@ elif any(a.endswith("/hashtag/trending") for a in args):
 else:
     os.execv("/usr/bin/yt-dlp", ["/usr/bin/yt-dlp"] + args)
 )")
-        .arg(base)
+        .arg(base, hold)
         .toUtf8();
 }
 
@@ -58,7 +74,8 @@ else:
 // Explore from the rail, previews a trending video and downloads it from
 // there, searches, opens a result's details and downloads it, filters the
 // results, searches again from the recent searches, follows a channel found
-// by a search from its panel and switches to the Following tab.
+// by a search from its panel and switches to the Following tab. The window
+// is widened for the search, so the details stand beside the results.
 class ExploreRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -68,10 +85,18 @@ class ExploreRoadTest : public RoadFixture {
     // The first trending row's title; the preview's Download, at the dialog's foot.
     static constexpr QPoint firstTrending{640, 372};
     static constexpr QPoint previewDownload{882, 617};
-    // The first result's title; the detail panel's download at its foot and its close at its head.
+    // The window for the search: wide enough for the details beside the results.
+    static constexpr QSize wideWindow{1440, 800};
+    // The first and second results' titles; the detail panel's download at its foot and its close at its head.
     static constexpr QPoint firstResultTitle{560, 248};
-    static constexpr QPoint detailDownload{980, 684};
-    static constexpr QPoint detailClose{1116, 160};
+    static constexpr QPoint secondResultTitle{560, 362};
+    static constexpr QPoint detailDownload{1232, 764};
+    static constexpr QRect detailButton{QPoint(1100, 752), QSize(260, 24)};
+    static constexpr QPoint detailClose{1404, 160};
+    // The quality section's heading, and a place below it that stays plain
+    // for a clip with one format.
+    static constexpr QRect qualityRow{QPoint(1041, 490), QSize(200, 24)};
+    static constexpr QRect panelPlain{QPoint(1041, 700), QSize(200, 24)};
 
     // The search field; in results mode the back button before it and the
     // filters bar's duration chip and clear button below it.
@@ -80,17 +105,22 @@ class ExploreRoadTest : public RoadFixture {
     static constexpr QPoint durationChip{438, 151};
     static constexpr QPoint filtersClear{723, 151};
     // The duration dialog's "Over 20 minutes", centred on the window.
-    static constexpr QPoint overTwentyMinutes{536, 445};
+    static constexpr QPoint overTwentyMinutes{616, 445};
     // The first recent search, on the discovery page below the categories.
-    static constexpr QPoint firstRecent{290, 341};
+    static constexpr QPoint firstRecent{312, 301};
     // The first channel card's follow button, alone and beside the channel
     // panel; the panel's.
-    static constexpr QRect cardFollow{QPoint(1010, 255), QSize(100, 20)};
-    static constexpr QRect cardFollowBesidePanel{QPoint(670, 255), QSize(100, 20)};
-    static constexpr QRect panelFollow{QPoint(900, 535), QSize(160, 20)};
+    static constexpr QRect cardFollow{QPoint(1300, 255), QSize(100, 20)};
+    static constexpr QRect cardFollowBesidePanel{QPoint(873, 255), QSize(100, 20)};
+    static constexpr QRect panelFollow{QPoint(1152, 535), QSize(160, 20)};
     // The first result's view count: plain on the discovery page and in an empty list.
     static constexpr QRect firstResult{QPoint(440, 298), QSize(460, 20)};
 
+    // The quality section's heading stands where the empty panel is plain.
+    bool qualityShown() {
+        const QImage picture = windowPicture();
+        return !picture.isNull() && picture.copy(qualityRow) != picture.copy(panelPlain);
+    }
     QImage resultPicture() { return windowPicture().copy(firstResult); }
     bool resultShown() {
         const QImage picture = resultPicture();
@@ -109,11 +139,6 @@ class ExploreRoadTest : public RoadFixture {
 
         // A result's details come from the real extraction of its clip.
         QVERIFY(clickAndSettle(firstResultTitle));
-        // The panel's first quality row stands where the empty panel is plain.
-        const auto qualityShown = [this] {
-            const QImage picture = windowPicture();
-            return !picture.isNull() && picture.copy(828, 238, 200, 24) != picture.copy(828, 560, 200, 24);
-        };
         QVERIFY2(QTest::qWaitFor([&] { return qualityShown() && screenSettled(); }, roadBound(90000)),
                  "the details never listed a quality");
         saveShot(QStringLiteral("explore-details"));
@@ -124,6 +149,7 @@ class ExploreRoadTest : public RoadFixture {
                  "the result did not download");
         QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads"), 2);
         QVERIFY(!completedFile(clipUrl(11), 3).isEmpty());
+        ROAD_STEP(aPressDuringItsExtractionDoesNothing());
         QVERIFY(clickAndSettle(detailClose));
 
         QVERIFY(clickAndSettle(durationChip));
@@ -143,6 +169,47 @@ class ExploreRoadTest : public RoadFixture {
         QVERIFY2(QTest::qWaitFor([&] { return resultShown(); }, roadBound(60000)),
                  "the recent search listed nothing");
         QVERIFY(clickAndSettle(backButton));
+    }
+
+    // The second result's download waits while its address is extracted,
+    // long after the two seconds that keep a double press to one download:
+    // the button says so and another press starts nothing.
+    void aPressDuringItsExtractionDoesNothing() {
+        QVERIFY(clickAndSettle(secondResultTitle));
+        const auto button = [this] { return windowPicture().copy(detailButton); };
+        QVERIFY2(QTest::qWaitFor([&] { return qualityShown() && screenSettled(); }, roadBound(90000)),
+                 "the second result's details never listed a quality");
+        // The button as it offers the download under the pointer.
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(m_app->at(detailDownload.x(), 0).x()),
+                            QString::number(m_app->at(0, detailDownload.y()).y())});
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        const QImage offered = button();
+        QFile hold(holdFile());
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+        hold.close();
+        QElapsedTimer pressed;
+        pressed.start();
+        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        const auto held = [this] {
+            QFile seen(holdFile() + QStringLiteral(".seen"));
+            return seen.open(QIODevice::ReadOnly) && seen.readAll().count("run") > 1;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return held(); },
+                                 roadBound(60000)),
+                 "the download's extraction never ran");
+        // Past the guard's two seconds, only the extraction keeps it preparing.
+        QVERIFY(QTest::qWaitFor([&] { return pressed.elapsed() > 2500; }, roadBound(10000)));
+        QVERIFY2(button() != offered, "the button offered a download while its video was extracted");
+        saveShot(QStringLiteral("explore-details-extracting"));
+        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        QVERIFY(QFile::remove(holdFile()));
+        const QString page = m_server.baseUrl() + QStringLiteral("/road/page-12");
+        QVERIFY2(waitForStatus(page, {QStringLiteral("completed")}, roadBound(120000)),
+                 "the second result did not download");
+        QVERIFY(!completedFile(page, 3).isEmpty());
+        QVERIFY2(QTest::qWaitFor([&] { return button() == offered && screenSettled(); }, roadBound(30000)),
+                 "the button did not offer the download again");
+        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads"), 3);
     }
 
     // Searches "road channels", opens the channel's panel, follows it there
@@ -185,16 +252,17 @@ class ExploreRoadTest : public RoadFixture {
         QVERIFY(clickAndSettle(backButton));
     }
 
+    QString holdFile() const { return m_work.filePath(QStringLiteral("hold-extraction")); }
     QString clipUrl(int n) const { return m_server.baseUrl() + QStringLiteral("/road/trend-%1.mp4").arg(n); }
 
 private Q_SLOTS:
     void initTestCase() {
-        ROAD_STEP(prepareSuite());
+        ROAD_STEP(prepareSuite(QSize(wideWindow.width(), VirtualDisplay::height)));
         serveMadeClip("/road/trend-[0-9]+.mp4", 3);
         if (QTest::currentTestFailed())
             return;
         m_server.start();
-        QVERIFY2(replaceCatalogYtdlp(m_catalog, exploreYtdlp(m_server.baseUrl())),
+        QVERIFY2(replaceCatalogYtdlp(m_catalog, exploreYtdlp(m_server.baseUrl(), holdFile())),
                  "the catalog took no yt-dlp");
     }
     void cleanup() {
@@ -244,7 +312,9 @@ private Q_SLOTS:
         QVERIFY(!completedFile(clipUrl(1), 3).isEmpty());
 
         m_display->click(m_app->at(railExplore.x(), railExplore.y()));
+        QVERIFY(m_app->resize(wideWindow));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(QStringLiteral("explore-wide"));
         ROAD_STEP(searchFilterAndSearchAgain());
         ROAD_STEP(followAChannelFromItsPanel());
 

@@ -21,6 +21,9 @@ Item {
     property Component errorView: null
     // The second try does not try a third address.
     property bool tryFallback: true
+    // A size to decode at whatever the view's size, as a pane that grows and
+    // shrinks with the window asks; empty: the shown size.
+    property size decodeAt: Qt.size(0, 0)
 
     readonly property string trimmedFallback: fallbackUrl.trim()
     readonly property bool local: CachedImageRules.isLocalPath(url)
@@ -40,7 +43,9 @@ Item {
         visible: !view.failed
         url: view.url
         identity: view.identity
-        decodeSize: CachedImageRules.decodeSize(view.width, view.height, view.ratio, view.local)
+        decodeSize: view.decodeAt.width > 0 && view.decodeAt.height > 0
+                    ? view.decodeAt
+                    : CachedImageRules.decodeSize(view.width, view.height, view.ratio, view.local)
         fillMode: view.fillMode
         radius: view.borderRadius
         backgroundColor: view.backgroundColor
@@ -70,6 +75,7 @@ Item {
                 "url": Qt.binding(() => view.trimmedFallback),
                 "identity": Qt.binding(() => view.identity),
                 "tryFallback": false,
+                "decodeAt": view.decodeAt,
                 "fillMode": view.fillMode,
                 "backgroundColor": view.backgroundColor,
                 "borderRadius": view.borderRadius,

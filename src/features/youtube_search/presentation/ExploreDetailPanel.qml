@@ -93,6 +93,7 @@ Rectangle {
                         url: panel.destination.selectedThumbnails[0]
                         fallbackUrl: panel.destination.selectedThumbnails[1]
                         identity: panel.destination.selectedUrl
+                        decodeAt: Qt.size(640, 360)
                         backgroundColor: Theme.roles.surface2
                         errorView: Component {
                             Rectangle {

@@ -19,7 +19,6 @@ Item {
     // 0: Explore, 1: Following.
     property int section: 0
     readonly property ExploreScreenState state: destination.createScreen(screen, section)
-    readonly property bool wide: width >= 1280
 
     objectName: "explore-screen"
 
@@ -141,14 +140,23 @@ Item {
             }
         }
 
-        RowLayout {
+        // From 1080 px the selected result's details stand beside the list,
+        // which keeps 65 parts of the width to the pane's 35, 12 px apart;
+        // narrower, a press still selects but no pane shows. Anchored, not a
+        // row layout: a pane that comes and goes with the width would not
+        // move the list within the same layout pass.
+        Item {
+            id: body
+            readonly property bool wide: width >= 1080
+            readonly property int gap: 12
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
             Loader {
                 id: content
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: detailPanel.visible ? body.width - body.gap - detailPanel.width : body.width
                 readonly property string contentId: screen.state.contentId
                 sourceComponent: contentId === "results" ? resultsView
                                : contentId === "discovery" ? discoveryView : followingView
@@ -156,9 +164,12 @@ Item {
                 NumberAnimation { id: fade; target: content.item; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
             }
             ExploreDetailPanel {
-                visible: content.contentId !== "subscriptions" && screen.destination.detailView !== "none"
-                Layout.preferredWidth: screen.wide ? 420 : 340
-                Layout.fillHeight: true
+                id: detailPanel
+                visible: body.wide && content.contentId !== "subscriptions" && screen.destination.detailView !== "none"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: Math.floor((body.width - body.gap) * 35 / 100)
                 destination: screen.destination
             }
         }

@@ -6,6 +6,8 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
+#include "core/utils/url/url_normalizer.h"
+#include "features/downloads/presentation/extraction_notifier.h"
 #include "features/youtube_search/domain/channel_card.h"
 #include "features/youtube_search/domain/youtube_urls.h"
 #include "features/youtube_search/presentation/explore_channel_panel.h"
@@ -39,10 +41,22 @@ ExploreDestination::ExploreDestination(Deps deps, QObject* parent)
     requiredPort(m_deps.explore, "ExploreDestination", "YouTubeExploreNotifier");
     requiredPort(m_deps.search, "ExploreDestination", "YouTubeSearchNotifier");
     requiredPort(m_deps.downloads, "ExploreDestination", "ExploreDownloadHost");
+    requiredPort(m_deps.extraction, "ExploreDestination", "ExtractionNotifier");
     requiredPort(m_deps.discovery, "ExploreDestination", "ExploreDiscoverySources");
     if (!m_deps.following || !m_deps.screenDeps)
         throw std::invalid_argument("ExploreDestination needs its screens and the Following host");
-    connect(m_deps.explore.get(), &StateNotifierBase::stateChanged, this, &ExploreDestination::changed);
+    connect(m_deps.explore.get(), &StateNotifierBase::stateChanged, this, [this] {
+        followExtraction();
+        Q_EMIT changed();
+    });
+    // An extraction's progress reaches the panel only when it starts or
+    // stops being the selected video's.
+    connect(m_deps.extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
+        const bool was = m_selectedExtracting;
+        followExtraction();
+        if (m_selectedExtracting != was)
+            Q_EMIT changed();
+    });
     connect(&m_channels, &ExploreChannelFollowing::changed, this, [this] {
         ++m_followRevision;
         Q_EMIT changed();
@@ -52,6 +66,14 @@ ExploreDestination::ExploreDestination(Deps deps, QObject* parent)
         Q_EMIT changed();
     });
     m_results.setResults(m_deps.search->state().results);
+    followExtraction();
+}
+
+void ExploreDestination::followExtraction() {
+    const ExtractionState& extraction = m_deps.extraction->state();
+    const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo;
+    m_selectedExtracting = selected && extraction.isExtracting && extraction.requestUrl &&
+                           UrlNormalizer::same(*extraction.requestUrl, selected->url);
 }
 
 ExploreDestination::~ExploreDestination() {
@@ -318,6 +340,9 @@ void ExploreDestination::download(const QString& list, int row) {
 }
 
 void ExploreDestination::downloadSelected() {
+    // A press while its address is extracted would only repeat that extraction.
+    if (m_selectedExtracting)
+        return;
     if (const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo)
         start(selected->url);
 }

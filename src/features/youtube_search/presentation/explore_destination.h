@@ -21,6 +21,7 @@ namespace korvel {
 
 class ExploreChannelPanel;
 class ExternalBrowser;
+class ExtractionNotifier;
 class WebViewEnvironmentService;
 class YouTubeExploreNotifier;
 class YouTubeSearchNotifier;
@@ -90,6 +91,8 @@ class ExploreDestination final : public QObject {
     // {title, detail, best} for each offered quality.
     Q_PROPERTY(QVariantList videoQualities READ videoQualities NOTIFY changed)
     Q_PROPERTY(QVariantList audioQualities READ audioQualities NOTIFY changed)
+    // The selected video's download is being prepared: within the guard's
+    // window, or while the URL field extracts its address.
     Q_PROPERTY(bool downloadBusy READ downloadBusy NOTIFY changed)
     // A follow runs somewhere in Following: every follow button waits.
     Q_PROPERTY(bool followBusy READ followBusy NOTIFY changed)
@@ -104,6 +107,8 @@ public:
         std::shared_ptr<YouTubeSearchNotifier> search;
         std::shared_ptr<ExploreDiscoverySources> discovery;
         std::shared_ptr<ExploreDownloadHost> downloads;
+        // The URL field's extraction, which the selected video may be in.
+        std::shared_ptr<ExtractionNotifier> extraction;
         std::shared_ptr<TimerSource> timers;
         YouTubeResultListModel::Describe describe;
         TextLookup tr;
@@ -146,7 +151,7 @@ public:
     QString detailFacts() const;
     QVariantList videoQualities() const;
     QVariantList audioQualities() const;
-    bool downloadBusy() const { return m_downloadBusy; }
+    bool downloadBusy() const { return m_downloadBusy || m_selectedExtracting; }
     bool followBusy() const { return m_channels.busy(); }
     int followRevision() const { return m_followRevision; }
 
@@ -188,6 +193,7 @@ private:
     void follow(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed);
     QCoro::Task<> watch(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed, quint64 generation);
     void showSection();
+    void followExtraction();
 
     Deps m_deps;
     YouTubeResultListModel m_trending;
@@ -200,6 +206,7 @@ private:
     quint64 m_generation = 0;
     DownloadActionGuard m_guard;
     bool m_downloadBusy = false;
+    bool m_selectedExtracting = false;
     ExploreChannelFollowing m_channels;
     int m_followRevision = 0;
 };

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvel {
 
@@ -19,6 +20,11 @@ bool isNone(const std::optional<QString>& codec) {
 
 template <class T> std::optional<int> positiveDimension(const std::optional<T>& value) {
     return value && *value >= 1 ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+}
+
+// A bitrate to sort by: one that is no number, or infinite, is unknown.
+double sortableBitrate(const std::optional<double>& tbr) {
+    return tbr && std::isfinite(*tbr) ? *tbr : 0;
 }
 
 std::optional<QString> nonEmpty(const std::optional<QString>& text) {
@@ -50,9 +56,9 @@ QString YtDlpFormat::qualityLabelWithFrameRate() const {
         return nonEmpty(resolution).value_or(formatId);
     }
     QString label = QString::number(*height) + QLatin1Char('p');
-    if (fps && *fps > 30) {
-        // As a real, like the rate of the choice list: the rate is not bounded.
-        label += QString::number(std::round(*fps), 'f', 0);
+    // A rate that is no number, or too large to be a count of frames, is unknown.
+    if (fps && std::isfinite(*fps) && *fps > 30 && *fps <= std::numeric_limits<int>::max()) {
+        label += QString::number(std::lround(*fps));
     }
     return label;
 }
@@ -91,7 +97,7 @@ YtDlpFormat YtDlpFormat::fromDto(const bridge::YtDlpFormatDto& dto) {
 QList<YtDlpFormat> YtDlpVideoInfo::videoFormats() const {
     QList<YtDlpFormat> out;
     std::copy_if(formats.begin(), formats.end(), std::back_inserter(out),
-                 [](const YtDlpFormat& f) { return f.height && codecSet(f.vcodec); });
+                 [](const YtDlpFormat& f) { return f.height && *f.height >= 1 && codecSet(f.vcodec); });
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return *a.height > *b.height; });
     return out;
 }
@@ -101,7 +107,7 @@ QList<YtDlpFormat> YtDlpVideoInfo::audioFormats() const {
     std::copy_if(formats.begin(), formats.end(), std::back_inserter(out),
                  [](const YtDlpFormat& f) { return f.isAudioOnly(); });
     std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.tbr.value_or(0) > b.tbr.value_or(0); });
+                     [](const auto& a, const auto& b) { return sortableBitrate(a.tbr) > sortableBitrate(b.tbr); });
     return out;
 }
 
