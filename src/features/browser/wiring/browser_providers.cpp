@@ -1,5 +1,7 @@
 #include "features/browser/wiring/browser_providers.h"
 #include "core/auth/site_domains_provider.h"
+#include "core/config/build_constants.h"
+#include "core/config/test_brand_switch.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/platform/desktop/desktop_files.h"
@@ -7,7 +9,9 @@
 #include "core/providers/provider_container.h"
 #include "features/browser/data/browser_ad_host_list.h"
 #include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_experience.h"
 #include "features/browser/domain/browser_open_coordinator.h"
+#include "features/browser/domain/browser_pending_chromium_url.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
 #include "features/browser/domain/youtube_browser_recovery_launcher.h"
@@ -20,6 +24,17 @@ const Provider<BrowserNavigationRequests>
     browserNavigationRequestsProvider(QStringLiteral("browserNavigationRequestsProvider"), [](ProviderRef&) {
         return std::make_shared<BrowserNavigationRequests>();
     });
+
+const Provider<BrowserPendingChromiumUrl> browserPendingChromiumUrlProvider(
+    QStringLiteral("browserPendingChromiumUrlProvider"),
+    [](ProviderRef&) { return std::make_shared<BrowserPendingChromiumUrl>(); });
+
+const Provider<BrowserExperience> browserExperienceProvider(QStringLiteral("browserExperienceProvider"), [](ProviderRef&) {
+    const std::optional<BrowserExperience> switched =
+        testBrowserExperienceSwitch(qgetenv("KORVEL_TEST_BROWSER_EXPERIENCE"), runningProgramFolder(),
+                                    QString::fromUtf8(build::kBrandSwitchFolder));
+    return std::make_shared<BrowserExperience>(switched.value_or(BrowserExperience::inApp));
+});
 
 const Provider<BrowserOpenCoordinator>
     browserOpenCoordinatorProvider(QStringLiteral("browserOpenCoordinatorProvider"), [](ProviderRef& ref) {
