@@ -8,19 +8,19 @@ import Korvel.Ui
 // The companion browser's page: one card with how its installation stands
 // and the buttons that fit, all read from the launcher.
 Item {
-    id: screen
+    id: launcherPage
     objectName: "korvel-browser-launcher"
     required property KorvelBrowserLauncher launcher
     // The Browser destination is the one shown.
     property bool active: true
 
     readonly property string productName: Theme.brandName + " " + L10n.tr.text("navigation.browser")
-    readonly property string title: screen.launcher.titleKey === "" ? ""
-                                    : L10n.tr.named(screen.launcher.titleKey, {appName: Theme.brandName})
-    readonly property string versionLine: screen.launcher.version === "" ? ""
-                                          : L10n.tr.positional("browser.launcher.version", [screen.launcher.version])
+    readonly property string title: launcherPage.launcher.titleKey === "" ? ""
+                                    : L10n.tr.named(launcherPage.launcher.titleKey, {appName: Theme.brandName})
+    readonly property string versionLine: launcherPage.launcher.version === "" ? ""
+                                          : L10n.tr.positional("browser.launcher.version", [launcherPage.launcher.version])
     readonly property color toneColor: {
-        switch (screen.launcher.tone) {
+        switch (launcherPage.launcher.tone) {
         case KorvelBrowserLauncher.Secondary: return Theme.roles.textSecondary
         case KorvelBrowserLauncher.Success: return Theme.tone.success
         case KorvelBrowserLauncher.Warning: return Theme.tone.warning
@@ -31,13 +31,13 @@ Item {
 
     implicitHeight: card.height
 
-    Component.onCompleted: screen.launcher.shown = screen.active && screen.visible
-    Component.onDestruction: screen.launcher.shown = false
-    onActiveChanged: screen.launcher.shown = screen.active && screen.visible
-    onVisibleChanged: screen.launcher.shown = screen.active && screen.visible
+    Component.onCompleted: launcherPage.launcher.shown = launcherPage.active && launcherPage.visible
+    Component.onDestruction: launcherPage.launcher.shown = false
+    onActiveChanged: launcherPage.launcher.shown = launcherPage.active && launcherPage.visible
+    onVisibleChanged: launcherPage.launcher.shown = launcherPage.active && launcherPage.visible
 
     Connections {
-        target: screen.launcher
+        target: launcherPage.launcher
         function onOpenFailed() {
             AppSnackBar.error(L10n.tr.named("browser.launcher.openFailed", {appName: Theme.brandName}))
         }
@@ -57,7 +57,7 @@ Item {
         border.color: Theme.roles.border
 
         Accessible.role: Accessible.Grouping
-        Accessible.name: screen.versionLine === "" ? screen.title : screen.title + ". " + screen.versionLine
+        Accessible.name: launcherPage.versionLine === "" ? launcherPage.title : launcherPage.title + ". " + launcherPage.versionLine
 
         GridLayout {
             id: content
@@ -75,11 +75,12 @@ Item {
                 Layout.preferredHeight: 64
                 Layout.alignment: card.wide ? Qt.AlignVCenter : Qt.AlignLeft
                 source: Qt.resolvedUrl("assets/brands/korvel/korvel_browser_icon.png")
-                sourceSize: Qt.size(128, 128)
+                sourceSize.width: 128
+                sourceSize.height: 128
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 Accessible.role: Accessible.Graphic
-                Accessible.name: screen.productName
+                Accessible.name: launcherPage.productName
             }
 
             ColumnLayout {
@@ -97,18 +98,18 @@ Item {
                         AppBusyIndicator {
                             objectName: "korvel_browser_status_spinner"
                             anchors.fill: parent
-                            visible: screen.launcher.spinning
+                            visible: launcherPage.launcher.spinning
                             shown: visible
                             strokeWidth: 2
-                            color: screen.toneColor
+                            color: launcherPage.toneColor
                         }
                         AppIcon {
                             objectName: "korvel_browser_status_icon"
                             anchors.centerIn: parent
-                            visible: !screen.launcher.spinning
-                            name: screen.launcher.statusIcon
+                            visible: !launcherPage.launcher.spinning
+                            name: launcherPage.launcher.statusIcon
                             size: 18
-                            color: screen.toneColor
+                            color: launcherPage.toneColor
                             Behavior on color { ColorAnimation { duration: Theme.duration } }
                         }
                     }
@@ -118,7 +119,7 @@ Item {
                         textStyle: Theme.type.titleSmall
                         weight: Font.Bold
                         wrapMode: Text.Wrap
-                        text: screen.title
+                        text: launcherPage.title
                         color: Theme.roles.text
                     }
                 }
@@ -126,8 +127,8 @@ Item {
                     objectName: "korvel_browser_version"
                     Layout.fillWidth: true
                     Layout.leftMargin: 26
-                    visible: screen.versionLine !== ""
-                    text: screen.versionLine
+                    visible: launcherPage.versionLine !== ""
+                    text: launcherPage.versionLine
                     color: Theme.roles.textSecondary
                 }
                 AppProgressBar {
@@ -135,28 +136,28 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     Layout.preferredHeight: 6
-                    visible: screen.launcher.bar !== KorvelBrowserLauncher.None
+                    visible: launcherPage.launcher.bar !== KorvelBrowserLauncher.None
                     shown: visible
-                    indeterminate: screen.launcher.bar === KorvelBrowserLauncher.Indeterminate
-                    value: screen.launcher.progress
+                    indeterminate: launcherPage.launcher.bar === KorvelBrowserLauncher.Indeterminate
+                    value: launcherPage.launcher.progress
                     barColor: Theme.roles.accent
                     trackColor: Theme.highContrast ? Theme.roles.background : Theme.roles.surface3
                     barRadius: Math.min(Theme.radius.card, 12)
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    visible: screen.launcher.bar !== KorvelBrowserLauncher.None
-                             && screen.launcher.titleKey === "browser.launcher.downloading"
+                    visible: launcherPage.launcher.bar !== KorvelBrowserLauncher.None
+                             && launcherPage.launcher.titleKey === "browser.launcher.downloading"
                     AppText {
                         objectName: "korvel_browser_downloaded"
                         Layout.fillWidth: true
                         text: L10n.tr.positional("browser.launcher.downloadedOfTotal",
-                                                 [screen.launcher.downloaded, screen.launcher.total])
+                                                 [launcherPage.launcher.downloaded, launcherPage.launcher.total])
                         color: Theme.roles.textSecondary
                     }
                     AppText {
                         objectName: "korvel_browser_percentage"
-                        text: screen.launcher.percentage + "%"
+                        text: launcherPage.launcher.percentage + "%"
                         weight: Font.Bold
                         color: Theme.roles.text
                     }
@@ -177,23 +178,26 @@ Item {
                 }
                 Layout.alignment: card.wide ? Qt.AlignVCenter : Qt.AlignLeft
                 Layout.preferredWidth: Math.min(naturalWidth, card.wide ? content.width / 2 : content.width)
-                visible: screen.launcher.actions.length > 0
+                visible: launcherPage.launcher.actions.length > 0
                 spacing: 8
 
                 Repeater {
                     id: buttons
-                    model: screen.launcher.actions
+                    model: launcherPage.launcher.actions
+                    // The delegates press through this page by id.
+                    // qmllint disable unqualified
                     delegate: AppButton {
+                        id: button
                         required property var modelData
-                        objectName: modelData.objectName
-                        variant: modelData.style
-                        text: L10n.tr.text(modelData.labelKey)
-                        iconName: modelData.icon
+                        objectName: button.modelData.objectName
+                        variant: button.modelData.style
+                        text: L10n.tr.text(button.modelData.labelKey)
+                        iconName: button.modelData.icon
                         iconSize: 18
-                        foreground: modelData.style === "text" ? Theme.roles.textSecondary
-                                    : modelData.style === "outlined" ? Theme.roles.accent : labelColor
+                        foreground: button.modelData.style === "text" ? Theme.roles.textSecondary
+                                    : button.modelData.style === "outlined" ? Theme.roles.accent : button.labelColor
                         borderColor: Qt.alpha(Theme.roles.accent, 0.64)
-                        onClicked: screen.launcher.press(modelData.action)
+                        onClicked: launcherPage.launcher.press(button.modelData.action)
                     }
                 }
             }
