@@ -1,8 +1,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/browser/domain/browser_pending_chromium_url.h"
 #include "features/browser/launcher/korvel_browser_launcher.h"
-#include "features/browser/release/browser_release_error.h"
-#include "features/browser/release/korvel_browser_install_controls.h"
+#include "fake_install_controls.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
@@ -20,43 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Phase = KorvelBrowserInstallPhase;
-
-// The controller as the page sees it, with every press counted.
-class FakeInstallControls final : public KorvelBrowserInstallControls {
-public:
-    KorvelBrowserInstallState current;
-    int refreshes = 0, installs = 0, updates = 0, cancels = 0;
-    QList<std::optional<QString>> opened;
-    bool openFails = false;
-
-    const KorvelBrowserInstallState& state() const override { return current; }
-    void set(const KorvelBrowserInstallState& state) {
-        current = state;
-        Q_EMIT stateChanged();
-    }
-    QCoro::Task<> refresh() override {
-        ++refreshes;
-        co_return;
-    }
-    QCoro::Task<> install() override {
-        ++installs;
-        co_return;
-    }
-    QCoro::Task<> update() override {
-        ++updates;
-        co_return;
-    }
-    QCoro::Task<> cancel() override {
-        ++cancels;
-        co_return;
-    }
-    QCoro::Task<> open(std::optional<QString> url) override {
-        opened.append(url);
-        if (openFails)
-            throw BrowserReleaseError("browser_authenticode_untrusted");
-        co_return;
-    }
-};
 
 KorvelBrowserInstallState stateOf(Phase phase) {
     KorvelBrowserInstallState state;

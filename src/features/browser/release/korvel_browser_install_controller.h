@@ -35,8 +35,7 @@ public:
     QCoro::Task<> update() override { return install(); }
     QCoro::Task<> cancel() override;
     QCoro::Task<> open(std::optional<QString> url) override;
-    // False when no release is installed; every other failure is thrown.
-    QCoro::Task<bool> openIfInstalled(std::optional<QString> url);
+    QCoro::Task<bool> openIfInstalled(std::optional<QString> url) override;
 
     void showBrowser() override;
     std::optional<qint64> availableUpdateSequence() const override;

@@ -21,6 +21,8 @@ public:
     virtual QCoro::Task<> update() = 0;
     virtual QCoro::Task<> cancel() = 0;
     virtual QCoro::Task<> open(std::optional<QString> url) = 0;
+    // False when no release is installed; every other failure is thrown.
+    virtual QCoro::Task<bool> openIfInstalled(std::optional<QString> url) = 0;
 
 Q_SIGNALS:
     void stateChanged();

@@ -16,6 +16,9 @@
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
 #include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "features/browser/preferences/browser_switch.h"
+#include "features/browser/release/companion_browser_open_coordinator.h"
+#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/release_wiring/browser_release_providers.h"
 #include "features/browser/wiring/desktop_external_browser.h"
 
 namespace korvel {
@@ -38,8 +41,13 @@ const Provider<BrowserExperience> browserExperienceProvider(QStringLiteral("brow
 
 const Provider<BrowserOpenCoordinator>
     browserOpenCoordinatorProvider(QStringLiteral("browserOpenCoordinatorProvider"), [](ProviderRef& ref) {
-        return std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<InAppBrowserOpenCoordinator>(
+        auto inApp = std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<InAppBrowserOpenCoordinator>(
             ref.readShared(browserNavigationRequestsProvider), ref.readShared(navigationProvider)));
+        if (*ref.readShared(browserExperienceProvider) != BrowserExperience::companion)
+            return inApp;
+        return std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<browser::CompanionBrowserOpenCoordinator>(
+            ref.readShared(korvelBrowserInstallControllerProvider), ref.readShared(browserPendingChromiumUrlProvider),
+            std::move(inApp)));
     });
 
 const Provider<YouTubeBrowserRecoveryLauncher> youtubeBrowserRecoveryLauncherProvider(
