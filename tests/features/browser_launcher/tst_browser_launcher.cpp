@@ -168,6 +168,7 @@ private Q_SLOTS:
         QCOMPARE(status.icon, icon);
         QCOMPARE(status.spinning, state.phase == Phase::checking);
         QCOMPARE(int(status.bar), bar);
+        QCOMPARE(status.counts, state.phase == Phase::downloading);
         QCOMPARE(actionNames(status), actions);
     }
 
@@ -246,6 +247,9 @@ private Q_SLOTS:
             const bool shown = isShown(*page.view, button);
             QVERIFY2(shown == buttons.contains(button), qPrintable(button));
         }
+        QCOMPARE(isShown(*page.view, u"korvel_browser_downloaded"_s), state.phase == Phase::downloading);
+        QCOMPARE(isShown(*page.view, u"korvel_browser_progress"_s),
+                 state.phase == Phase::downloading || state.phase == Phase::installing);
         QVERIFY(saveWindowShot(*page.view, screenshotFolder() + u"/browser-launcher-"_s + shotSuffix(*page.view)
                                                + u".png"_s));
     }
@@ -258,7 +262,8 @@ private Q_SLOTS:
         QQuickItem* bar = page.item(u"korvel_browser_progress"_s);
         QVERIFY(bar);
         QCOMPARE(bar->property("indeterminate").toBool(), true);
-        QCOMPARE(page.text(u"korvel_browser_downloaded"_s), u"0 MB of 0 MB"_s);
+        // Each size reads left to right, also inside a right-to-left sentence.
+        QCOMPARE(page.text(u"korvel_browser_downloaded"_s), u"\u20660 MB\u2069 of \u20660 MB\u2069"_s);
         QCOMPARE(page.text(u"korvel_browser_percentage"_s), u"0%"_s);
         page.controls->set(downloading(512, 1024));
         QTRY_COMPARE(page.text(u"korvel_browser_percentage"_s), u"50%"_s);

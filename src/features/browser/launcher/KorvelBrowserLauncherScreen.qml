@@ -55,6 +55,7 @@ Item {
         color: Theme.roles.surface2
         border.width: 1
         border.color: Theme.roles.border
+        Behavior on height { NumberAnimation { duration: Theme.duration } }
 
         Accessible.role: Accessible.Grouping
         Accessible.name: launcherPage.versionLine === "" ? launcherPage.title : launcherPage.title + ". " + launcherPage.versionLine
@@ -146,13 +147,13 @@ Item {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    visible: launcherPage.launcher.bar !== KorvelBrowserLauncher.None
-                             && launcherPage.launcher.titleKey === "browser.launcher.downloading"
+                    visible: launcherPage.launcher.counts
                     AppText {
                         objectName: "korvel_browser_downloaded"
                         Layout.fillWidth: true
                         text: L10n.tr.positional("browser.launcher.downloadedOfTotal",
-                                                 [launcherPage.launcher.downloaded, launcherPage.launcher.total])
+                                                 [L10n.tr.ltrIsolate(launcherPage.launcher.downloaded),
+                                                  L10n.tr.ltrIsolate(launcherPage.launcher.total)])
                         color: Theme.roles.textSecondary
                     }
                     AppText {

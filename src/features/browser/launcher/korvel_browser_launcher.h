@@ -29,6 +29,7 @@ class KorvelBrowserLauncher final : public QObject {
     Q_PROPERTY(bool spinning READ spinning NOTIFY changed)
     Q_PROPERTY(Bar bar READ bar NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(bool counts READ counts NOTIFY changed)
     Q_PROPERTY(int percentage READ percentage NOTIFY changed)
     Q_PROPERTY(QString downloaded READ downloaded NOTIFY changed)
     Q_PROPERTY(QString total READ total NOTIFY changed)
@@ -53,6 +54,7 @@ public:
     bool spinning() const { return m_status.spinning; }
     Bar bar() const;
     double progress() const;
+    bool counts() const { return m_status.counts; }
     int percentage() const;
     QString downloaded() const;
     QString total() const;

@@ -90,6 +90,7 @@ LauncherStatus launcherStatusFor(const KorvelBrowserInstallState& state) {
         status.titleKey = QStringLiteral("browser.launcher.downloading");
         status.icon = QStringLiteral("sync");
         status.bar = state.totalBytes >= 1 ? LauncherBar::determinate : LauncherBar::indeterminate;
+        status.counts = true;
         status.actions = {cancelAction()};
         break;
     case Phase::installing:

@@ -36,6 +36,8 @@ struct LauncherStatus {
     QString icon;
     bool spinning = false;
     LauncherBar bar = LauncherBar::none;
+    // The bytes received of the total show under the bar.
+    bool counts = false;
     QList<LauncherAction> actions;
 };
 
