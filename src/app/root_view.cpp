@@ -45,12 +45,17 @@
 #include "core/services/web_view/web_view_providers.h"
 #include "features/browser/data/browser_stored_list.h"
 #include "features/browser/data/download_inbox_claim_store.h"
+#include "features/browser/domain/browser_experience.h"
 #include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_pending_chromium_url.h"
+#include "features/browser/launcher/korvel_browser_launcher.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/browser/presentation/browser_screen_state.h"
 #include "features/browser/wiring/browser_page_catalog_providers.h"
+#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/release_wiring/browser_release_providers.h"
 #include "features/browser/wiring/browser_providers.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
@@ -361,6 +366,7 @@ void RootView::load(ProviderContainer& container)
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
         {QStringLiteral("shellState"), QVariant::fromValue(m_shell)},
         {QStringLiteral("browserState"), QVariant::fromValue(static_cast<QObject*>(m_browser))},
+        {QStringLiteral("browserLauncher"), QVariant::fromValue(createBrowserLauncher(container))},
         {QStringLiteral("playback"), QVariant::fromValue(m_playback->floatingVideo())},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(container.readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(container, m_gate))},
@@ -413,6 +419,14 @@ BrowserScreenState* RootView::createBrowser(ProviderContainer& container)
     deps.youtubeSnapshots = container.readShared(youtubeWebViewSnapshotServiceProvider);
     deps.pageCatalogs = container.readShared(webViewExtensionDownloadServiceProvider);
     return new BrowserScreenState(std::move(deps), m_gate);
+}
+
+QObject* RootView::createBrowserLauncher(ProviderContainer& container)
+{
+    if (*container.readShared(browserExperienceProvider) != BrowserExperience::companion)
+        return nullptr;
+    return new browser::KorvelBrowserLauncher(container.readShared(korvelBrowserInstallControllerProvider),
+                                              container.readShared(browserPendingChromiumUrlProvider), m_gate);
 }
 
 void RootView::createShell(ProviderContainer& container)

@@ -76,6 +76,8 @@ private:
 
     void createShell(ProviderContainer& container);
     BrowserScreenState* createBrowser(ProviderContainer& container);
+    // The companion browser's launcher under that experience; none otherwise.
+    QObject* createBrowserLauncher(ProviderContainer& container);
     void createPlayback(ProviderContainer& container);
     DownloadDetailHost* createDetailHost(ProviderContainer& container);
     void onFirstFrame();

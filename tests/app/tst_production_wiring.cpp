@@ -97,7 +97,9 @@
 #include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 #include "features/vault/wiring/vault_providers.h"
 #include "features/browser/data/browser_stored_list.h"
+#include "features/browser/domain/browser_experience.h"
 #include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_pending_chromium_url.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
 #include "features/browser/domain/youtube_browser_recovery_launcher.h"
@@ -317,6 +319,11 @@ private Q_SLOTS:
         });
         QTest::newRow("grouped executions announce their own downloads") << PortCheck([](ProviderContainer&) {
             return LinkedPart<SourceExecutionAnnouncements>::linked() != nullptr;
+        });
+        // Links open in the app's own browser; the launcher's waiting link starts empty.
+        QTest::newRow("browser experience") << PortCheck([](ProviderContainer& c) {
+            return *c.readShared(browserExperienceProvider) == BrowserExperience::inApp &&
+                   !c.readShared(browserPendingChromiumUrlProvider)->state();
         });
         QTest::newRow("browser opening in the app") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<InAppBrowserOpenCoordinator>(c.readShared(browserOpenCoordinatorProvider)));

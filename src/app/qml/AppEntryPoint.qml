@@ -21,6 +21,8 @@ Item {
     required property HomeScreenState homeState
     // The browser screen's state; its types load with its view.
     required property QtObject browserState
+    // The companion browser's launcher; none under the in-app browser.
+    property QtObject browserLauncher: null
     property MessagesPanelModel messagesPanel: null
     property DownloadDetailHost detailHost: null
     property DatabaseRecoveryPrompt databaseRecovery: null
@@ -135,20 +137,7 @@ Item {
                 target: gate.homeState
                 function onCloseHistoryDrawerRequested() { gate.shellState.closeHistoryDrawer() }
             }
-            browserComponent: Component {
-                FirstUseLoader {
-                    id: browserView
-                    view: "qrc:/qt/qml/Korvel/Browser/BrowserDestination.qml"
-                    initial: ({browser: gate.browserState, shortcuts: gate.shellState.browserShortcuts,
-                               active: gate.shellState.destination === 3000})
-                    Binding {
-                        target: browserView.item
-                        property: "active"
-                        value: gate.shellState.destination === 3000
-                        when: browserView.item !== null
-                    }
-                }
-            }
+            browserComponent: gate.browserLauncher ? companionBrowserView : inAppBrowserView
             homeComponent: Component {
                 HomeScreen {
                     state: gate.homeState
@@ -187,6 +176,42 @@ Item {
             view: "qrc:/qt/qml/Korvel/Library/LibraryDestination.qml"
             // Made anew for each destination: 1017 opens Folders, 1018 Playlist.
             initial: ({host: gate.library, playlists: gate.shellState.destination === 1018})
+        }
+    }
+    Component {
+        id: inAppBrowserView
+        FirstUseLoader {
+            id: browserView
+            view: "qrc:/qt/qml/Korvel/Browser/BrowserDestination.qml"
+            initial: ({browser: gate.browserState, shortcuts: gate.shellState.browserShortcuts,
+                       active: gate.shellState.destination === 3000})
+            Binding {
+                target: browserView.item
+                property: "active"
+                value: gate.shellState.destination === 3000
+                when: browserView.item !== null
+            }
+        }
+    }
+    // Under the companion browser experience the Browser destination shows
+    // that browser's launcher instead.
+    Component {
+        id: companionBrowserView
+        DestinationPage {
+            title: Brand.name + " " + L10n.tr.text("navigation.browser")
+            maxWidth: 760
+            FirstUseLoader {
+                id: launcherView
+                anchors.fill: parent
+                view: "qrc:/qt/qml/Korvel/BrowserLauncher/KorvelBrowserLauncherScreen.qml"
+                initial: ({launcher: gate.browserLauncher, active: gate.shellState.destination === 3000})
+                Binding {
+                    target: launcherView.item
+                    property: "active"
+                    value: gate.shellState.destination === 3000
+                    when: launcherView.item !== null
+                }
+            }
         }
     }
     Component {

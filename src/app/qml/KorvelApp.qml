@@ -23,6 +23,8 @@ ApplicationWindow {
     required property HomeScreenState homeState
     // The browser screen's state; its types load with its view.
     required property QtObject browserState
+    // The companion browser's launcher; none under the in-app browser.
+    property QtObject browserLauncher: null
     required property FloatingVideoHost playback
     required property bool startHidden
     property MessagesPanelModel messagesPanel: null
@@ -96,6 +98,7 @@ ApplicationWindow {
             shellState: root.shellState
             homeState: root.homeState
             browserState: root.browserState
+            browserLauncher: root.browserLauncher
             messagesPanel: root.messagesPanel
             detailHost: root.detailHost
             studio: root.studio

@@ -5,13 +5,22 @@
 
 namespace korvel {
 
+namespace {
+
+bool switchAllowed(const QByteArray& wanted, const QString& programFolder, const QString& switchFolder)
+{
+    if (wanted.isEmpty() || switchFolder.isEmpty() || programFolder.isEmpty())
+        return false;
+    const QString running = QFileInfo(programFolder).canonicalFilePath();
+    return !running.isEmpty() && running == QFileInfo(switchFolder).canonicalFilePath();
+}
+
+} // namespace
+
 std::optional<Brand> testBrandSwitch(const QByteArray& wanted, const QString& programFolder,
                                      const QString& switchFolder)
 {
-    if (wanted.isEmpty() || switchFolder.isEmpty() || programFolder.isEmpty())
-        return std::nullopt;
-    const QString running = QFileInfo(programFolder).canonicalFilePath();
-    if (running.isEmpty() || running != QFileInfo(switchFolder).canonicalFilePath())
+    if (!switchAllowed(wanted, programFolder, switchFolder))
         return std::nullopt;
     // brandFromString falls back to a brand for any text; a misspelt switch
     // must not start one.
@@ -19,6 +28,14 @@ std::optional<Brand> testBrandSwitch(const QByteArray& wanted, const QString& pr
         if (brandName(brand) == QString::fromUtf8(wanted))
             return brand;
     return std::nullopt;
+}
+
+std::optional<BrowserExperience> testBrowserExperienceSwitch(const QByteArray& wanted, const QString& programFolder,
+                                                             const QString& switchFolder)
+{
+    if (!switchAllowed(wanted, programFolder, switchFolder) || wanted != "companion")
+        return std::nullopt;
+    return BrowserExperience::companion;
 }
 
 QString runningProgramFolder()

@@ -18,6 +18,14 @@ namespace korvel {
 std::optional<Brand> testBrandSwitch(const QByteArray& wanted, const QString& programFolder,
                                      const QString& switchFolder);
 
+// The browser experience a test build's program run from its own bin folder
+// starts with: the companion experience when `wanted` (the value of
+// KORVEL_TEST_BROWSER_EXPERIENCE) is exactly "companion", under the same
+// folder rule as the brand. None otherwise, so every other program keeps the
+// in-app browser.
+std::optional<BrowserExperience> testBrowserExperienceSwitch(const QByteArray& wanted, const QString& programFolder,
+                                                             const QString& switchFolder);
+
 // The folder of the running program, read before any application object exists.
 QString runningProgramFolder();
 

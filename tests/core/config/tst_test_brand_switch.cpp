@@ -39,6 +39,30 @@ private Q_SLOTS:
         QCOMPARE(switched ? int(*switched) : -1, brand);
     }
 
+    // The companion experience follows the brand's folder rule and its exact word.
+    void theBrowserExperienceSwitchHoldsOnlyInTheTestBuildsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("wanted");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("companion");
+        QTest::newRow("asked in the build folder") << QByteArray("companion") << QStringLiteral("bin") << true;
+        QTest::newRow("installed elsewhere") << QByteArray("companion") << QStringLiteral("installed") << false;
+        QTest::newRow("another word") << QByteArray("Companion") << QStringLiteral("bin") << false;
+        QTest::newRow("not asked") << QByteArray() << QStringLiteral("bin") << false;
+    }
+    void theBrowserExperienceSwitchHoldsOnlyInTheTestBuildsFolder()
+    {
+        QFETCH(QByteArray, wanted);
+        QFETCH(QString, program);
+        QFETCH(bool, companion);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")) && QDir(root.path()).mkpath(QStringLiteral("installed")));
+        const std::optional<BrowserExperience> switched =
+            testBrowserExperienceSwitch(wanted, root.filePath(program), root.filePath(QStringLiteral("bin")));
+        QCOMPARE(switched.has_value(), companion);
+        QCOMPARE(testBrowserExperienceSwitch(wanted, root.filePath(program), QString()).has_value(), false);
+    }
+
     void theRunningProgramIsFoundBeforeAnyApplication()
     {
         QCOMPARE(runningProgramFolder(), QCoreApplication::applicationDirPath());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcessEnvironment>
 #include <QUrl>
 #include <QJsonObject>
 
@@ -131,6 +132,46 @@ class HandoffRoadTest : public RoadFixture {
         QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
         QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".json")));
         QCOMPARE(rowsFor(url), 1);
+    }
+
+    // The rail's Browser, in the main window at the size it opens with (1152x720).
+    static constexpr QPoint railBrowser{100, 234};
+
+    // The companion's icon: the blue of its gradient.
+    static bool productBlue(QRgb pixel) {
+        return qRed(pixel) < 120 && qGreen(pixel) > 80 && qGreen(pixel) < 170 && qBlue(pixel) > 230;
+    }
+    static int productIconPixels(const QImage& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += productBlue(picture.pixel(x, y)) ? 1 : 0;
+        return count;
+    }
+    static QRect productIconBounds(const QImage& picture) {
+        QRect bounds;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (productBlue(picture.pixel(x, y)))
+                    bounds |= QRect(x, y, 1, 1);
+        return bounds;
+    }
+    static int darkPixels(const QImage& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += qGray(picture.pixel(x, y)) < 90 ? 1 : 0;
+        return count;
+    }
+    // Korvel's accent, a deep red, as a filled or outlined button draws it.
+    static int accentPixels(const QImage& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                count += qRed(pixel) > 110 && qGreen(pixel) < 40 && qBlue(pixel) < 60 ? 1 : 0;
+            }
+        return count;
     }
 
 private Q_SLOTS:
@@ -319,6 +360,33 @@ private Q_SLOTS:
         QVERIFY(m_app->running());
         QCOMPARE(rows().size(), before);
         QVERIFY(answerOf(update).isEmpty());
+    }
+
+    // Under the companion browser experience the rail's Browser shows that
+    // browser's launcher: its card with the product icon and, on Linux, the
+    // unsupported message with no button to press.
+    void theLauncherSaysTheCompanionIsUnsupported() {
+        ROAD_STEP(useSeasonedHome());
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_TEST_BROWSER_EXPERIENCE"), QStringLiteral("companion"));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(30000)));
+        QVERIFY(clickAndSettle(m_app->at(railBrowser.x(), railBrowser.y())));
+        // Right of the rail: the page's title bar and the card below it.
+        const QRect page(240, 0, 912, 400);
+        QVERIFY2(QTest::qWaitFor([&] { return productIconPixels(windowPicture().copy(page)) > 1500; },
+                                 roadBound(30000)),
+                 "the launcher's product icon never showed");
+        saveShot(QStringLiteral("handoff-launcher-unsupported"));
+        const QImage shown = windowPicture().copy(page);
+        // The card's text: the message beside the icon, dark on the light card.
+        const QRect icon = productIconBounds(shown);
+        const QRect message(icon.right() + 8, icon.top(), 420, icon.height());
+        QVERIFY2(darkPixels(shown.copy(message)) > 150, "no message beside the launcher's icon");
+        // No button: nothing in the accent's filled or outlined colour.
+        QCOMPARE(accentPixels(shown), 0);
+        QVERIFY(m_app->running());
     }
 
     void aHandOverStartsTheAppAndSurvivesARestart() {

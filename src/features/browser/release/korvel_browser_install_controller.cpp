@@ -10,7 +10,7 @@ namespace korvel::browser {
 KorvelBrowserInstallController::KorvelBrowserInstallController(
     std::shared_ptr<KorvelBrowserInstaller> installer, std::shared_ptr<BrowserDestinationOpener> destination,
     QObject* parent)
-    : QObject(parent)
+    : KorvelBrowserInstallControls(parent)
     , m_installer(std::move(installer))
     , m_destination(requiredPort(std::move(destination), "KorvelBrowserInstallController", "destination")) {}
 

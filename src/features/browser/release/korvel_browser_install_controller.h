@@ -2,9 +2,8 @@
 
 #include "core/utils/async/lifetime.h"
 #include "features/browser/data/browser_update_inbox_handler.h"
-#include "features/browser/release/browser_install_state.h"
+#include "features/browser/release/korvel_browser_install_controls.h"
 
-#include <QObject>
 #include <memory>
 
 namespace korvel::browser {
@@ -21,7 +20,7 @@ public:
 // The one place the program learns how the companion browser's installation
 // stands and through which it installs, updates, cancels and opens it. At
 // most one install runs at a time.
-class KorvelBrowserInstallController final : public QObject, public BrowserUpdateTarget {
+class KorvelBrowserInstallController final : public KorvelBrowserInstallControls, public BrowserUpdateTarget {
     Q_OBJECT
     Q_PROPERTY(korvel::browser::KorvelBrowserInstallState state READ state NOTIFY stateChanged)
 public:
@@ -29,22 +28,17 @@ public:
                                    std::shared_ptr<BrowserDestinationOpener> destination, QObject* parent = nullptr);
     ~KorvelBrowserInstallController() override;
 
-    const KorvelBrowserInstallState& state() const { return m_state; }
+    const KorvelBrowserInstallState& state() const override { return m_state; }
 
     QCoro::Task<> refresh() override;
-    // Returns once the install has started; its states follow.
     QCoro::Task<> install() override;
-    QCoro::Task<> update() { return install(); }
-    QCoro::Task<> cancel();
-    QCoro::Task<> open(std::optional<QString> url);
-    // False when no release is installed; every other failure is thrown.
-    QCoro::Task<bool> openIfInstalled(std::optional<QString> url);
+    QCoro::Task<> update() override { return install(); }
+    QCoro::Task<> cancel() override;
+    QCoro::Task<> open(std::optional<QString> url) override;
+    QCoro::Task<bool> openIfInstalled(std::optional<QString> url) override;
 
     void showBrowser() override;
     std::optional<qint64> availableUpdateSequence() const override;
-
-Q_SIGNALS:
-    void stateChanged();
 
 private:
     void publish(const KorvelBrowserInstallState& state);

@@ -1,5 +1,7 @@
 #include "features/browser/wiring/browser_providers.h"
 #include "core/auth/site_domains_provider.h"
+#include "core/config/build_constants.h"
+#include "core/config/test_brand_switch.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/platform/desktop/desktop_files.h"
@@ -7,11 +9,16 @@
 #include "core/providers/provider_container.h"
 #include "features/browser/data/browser_ad_host_list.h"
 #include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_experience.h"
 #include "features/browser/domain/browser_open_coordinator.h"
+#include "features/browser/domain/browser_pending_chromium_url.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
 #include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "features/browser/preferences/browser_switch.h"
+#include "features/browser/release/companion_browser_open_coordinator.h"
+#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/release_wiring/browser_release_providers.h"
 #include "features/browser/wiring/desktop_external_browser.h"
 
 namespace korvel {
@@ -21,10 +28,26 @@ const Provider<BrowserNavigationRequests>
         return std::make_shared<BrowserNavigationRequests>();
     });
 
+const Provider<BrowserPendingChromiumUrl> browserPendingChromiumUrlProvider(
+    QStringLiteral("browserPendingChromiumUrlProvider"),
+    [](ProviderRef&) { return std::make_shared<BrowserPendingChromiumUrl>(); });
+
+const Provider<BrowserExperience> browserExperienceProvider(QStringLiteral("browserExperienceProvider"), [](ProviderRef&) {
+    const std::optional<BrowserExperience> switched =
+        testBrowserExperienceSwitch(qgetenv("KORVEL_TEST_BROWSER_EXPERIENCE"), runningProgramFolder(),
+                                    QString::fromUtf8(build::kBrandSwitchFolder));
+    return std::make_shared<BrowserExperience>(switched.value_or(BrowserExperience::inApp));
+});
+
 const Provider<BrowserOpenCoordinator>
     browserOpenCoordinatorProvider(QStringLiteral("browserOpenCoordinatorProvider"), [](ProviderRef& ref) {
-        return std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<InAppBrowserOpenCoordinator>(
+        auto inApp = std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<InAppBrowserOpenCoordinator>(
             ref.readShared(browserNavigationRequestsProvider), ref.readShared(navigationProvider)));
+        if (*ref.readShared(browserExperienceProvider) != BrowserExperience::companion)
+            return inApp;
+        return std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<browser::CompanionBrowserOpenCoordinator>(
+            ref.readShared(korvelBrowserInstallControllerProvider), ref.readShared(browserPendingChromiumUrlProvider),
+            std::move(inApp)));
     });
 
 const Provider<YouTubeBrowserRecoveryLauncher> youtubeBrowserRecoveryLauncherProvider(
