@@ -11,7 +11,6 @@
 
 namespace korvel {
 
-class MessagesPanelModel;
 class ProviderContainer;
 struct BackendEndpoint;
 
@@ -29,9 +28,6 @@ struct AppStartupPorts {
 // The backend client's platform parts: where the maker's API answers, the
 // network monitor and this device's identity.
 std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoint);
-
-// The messages panel over the support side's timeline, owned by `parent`.
-MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* parent);
 
 // The background start-up over the container's services, with the steps
 // this build has.

@@ -121,6 +121,7 @@
 #include "features/assistant/presentation/assistant_screen_model.h"
 #include "app/library_screen_binding.h"
 #include "app/support_screen_binding.h"
+#include "features/support/wiring/messages_panel_binding.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/presentation/support_screen_host.h"
 #include "features/support/presentation/messages_panel_model.h"

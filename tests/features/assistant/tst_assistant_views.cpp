@@ -1,6 +1,6 @@
 #include "assistant_fixture.h"
 #include "features/assistant/presentation/assistant_session_loader.h"
-#include "features/assistant/presentation/assistant_text_wrap.h"
+#include "core/ui/text_wrap.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("anywhere");
-        const qsizetype word = AssistantTextWrap::longestWord;
+        const qsizetype word = TextWrap::longestWord;
         QTest::newRow("a sentence") << u"Why is my download slow?"_s << false;
         QTest::newRow("a megabyte of words") << u"words and more words "_s.repeated(50'000) << false;
         QTest::newRow("a megabyte without a break") << QString(1 << 20, u'x') << true;
@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, anywhere);
-        QCOMPARE(AssistantTextWrap::wrapsAnywhere(text), anywhere);
+        QCOMPARE(TextWrap::wrapsAnywhere(text), anywhere);
     }
 
     // A megabyte with no space or line break, pasted and then sent: the

@@ -41,13 +41,15 @@ std::string clipsPage() {
 // the download options the way the agent's button does.
 const char* agentPage =
     "<html><head><title>Agent</title><script>"
-    "window.answers = []; window.readies = 0;"
+    "window.answers = []; window.readies = 0; window.clicks = 0;"
+    "document.addEventListener('pointerdown', (e) => { if (e.isTrusted) window.clicks++; });"
     "document.addEventListener('__korvel_inapp_download_result', (e) => window.answers.push(e.detail));"
     "document.addEventListener('__dunvale_media_host_ready', () => window.readies++);"
     "function ask(type, payload) {"
     "  document.dispatchEvent(new CustomEvent('__korvel_inapp_download_request', {detail: JSON.stringify("
     "    {bridgeToken: 'forged', requestId: '6a1e2b3c-4d5e-4f60-8a7b-9c0d1e2f3a4b', type, payload})}));"
     "}"
+    "function offer() { document.dispatchEvent(new CustomEvent('__dunvale_media_agent_offer')); }"
     "</script></head><body>"
     "<button id=\"options\" onclick=\"ask('open-download-options', {})\" style=\"position:fixed;left:0;top:0;"
     "width:300px;height:60px\">Download</button></body></html>";
@@ -327,14 +329,19 @@ private Q_SLOTS:
         QCOMPARE(evaluate(tab, u"window.answers[0]"_s),
                  uR"({"requestId":"6a1e2b3c-4d5e-4f60-8a7b-9c0d1e2f3a4b","ok":false,"error":"request_page_mismatch"})"_s);
 
-        // The button pressed by a script opens nothing; a person's click does.
+        // The button pressed by a script opens nothing, nor does a person's
+        // click before the agent offers something to press; a click after does.
+        QQuickItem* page = waitForItem(*screen->view, u"browser-web-view"_s);
+        QVERIFY(page);
+        const QPoint button = page->mapToScene(QPointF(40, 20)).toPoint();
         evaluate(tab, u"document.getElementById('options').click(); 1"_s);
+        QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, button);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(tab, u"String(window.clicks)"_s), u"1"_s, 10000);
         evaluate(tab, u"ask('resolve-platform-catalog', {pageUrl: 'https://www.tiktok.com/@maker/video/7301234567'}); 1"_s);
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(tab, u"String(window.answers.length)"_s), u"2"_s, 10000);
         QVERIFY(screen->downloads->media.isEmpty());
-        QQuickItem* page = waitForItem(*screen->view, u"browser-web-view"_s);
-        QVERIFY(page);
-        QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, page->mapToScene(QPointF(40, 20)).toPoint());
+        evaluate(tab, u"offer(); 1"_s);
+        QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, button);
         QTRY_COMPARE_WITH_TIMEOUT(screen->downloads->media.size(), 1, 10000);
         QCOMPARE(screen->downloads->media.at(0).url.toString(), u"http://site.test/agent"_s);
 

@@ -18,7 +18,11 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QTextOption>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -112,6 +116,37 @@ struct ComposerBench {
                                Json{{"id", "m2"}, {"author", "automatic"}, {"content", "thanks"}}})}});
     }
     Json lastBody() const { return facade.backend.requests("/conversation/messages").back().body; }
+};
+
+// The messages panel with its composer over the bench, in a view of its own.
+struct PanelView {
+    MessagesComposerModel* composer;
+    MessagesPanelModel panel;
+    QQuickView view;
+
+    explicit PanelView(ComposerBench& bench)
+        : composer(new MessagesComposerModel(bench.services()))
+        , panel(bench.panel, bench.local, [](const LocalLine&) { return std::nullopt; },
+                std::make_shared<CountedPanelSources>(), composer)
+    {
+        composer->setParent(&panel);
+        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        view.setInitialProperties({{u"model"_s, QVariant::fromValue(&panel)}});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(360, 640);
+        view.setSource(QUrl(u"qrc:/qt/qml/Korvel/Support/MessagesPanel.qml"_s));
+    }
+
+    // Whether the panel loaded and its window is up; the load's errors are logged.
+    bool show()
+    {
+        if (!view.errors().isEmpty()) {
+            qWarning() << view.errors();
+            return false;
+        }
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
 };
 
 } // namespace
@@ -311,19 +346,10 @@ private Q_SLOTS:
     void theComposerSitsAtThePanelsFoot() {
         ComposerBench bench;
         bench.facade.backend.answer("POST", "/conversation/messages", {503, Json{{"success", false}}});
-        auto* composer = new MessagesComposerModel(bench.services());
-        MessagesPanelModel panel(
-            bench.panel, bench.local, [](const LocalLine&) { return std::nullopt; }, std::make_shared<CountedPanelSources>(), composer);
-        composer->setParent(&panel);
-        QQuickView view;
-        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-        view.setInitialProperties({{u"model"_s, QVariant::fromValue(&panel)}});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(360, 640);
-        view.setSource(QUrl(u"qrc:/qt/qml/Korvel/Support/MessagesPanel.qml"_s));
-        QVERIFY2(view.errors().isEmpty(), qPrintable(QDebug::toString(view.errors())));
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        PanelView shown(bench);
+        QVERIFY(shown.show());
+        MessagesComposerModel* composer = shown.composer;
+        QQuickView& view = shown.view;
         const auto item = [&view](const QString& name) {
             return view.rootObject()->findChild<QQuickItem*>(name);
         };
@@ -349,6 +375,49 @@ private Q_SLOTS:
         QTRY_VERIFY(composer->sendFailed());
         QTRY_VERIFY(item(u"messages_send_failed"_s)->isVisible());
         QVERIFY(view.grabWindow().save(screenshotFolder() + u"/messages_composer_failed.png"_s));
+    }
+
+    // A megabyte pasted without a break goes into the field without holding
+    // the window and wraps anywhere, and so does the same text coming from
+    // the model; ordinary words still wrap between words.
+    void aMegabyteWithoutABreakPastesIntoTheField() {
+        ComposerBench bench;
+        PanelView shown(bench);
+        QVERIFY(shown.show());
+        MessagesComposerModel* composer = shown.composer;
+        QQuickView& view = shown.view;
+        const auto field = [&view] { return view.rootObject()->findChild<QQuickItem*>(u"messages_text"_s); };
+        bench.panel->open();
+        QTRY_VERIFY(field());
+        field()->forceActiveFocus();
+        QTRY_VERIFY(field()->hasActiveFocus());
+
+        const QString unbroken(1 << 20, u'x');
+        QGuiApplication::clipboard()->setText(unbroken);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keySequence(&view, QKeySequence::Paste);
+        view.grabWindow();
+        qInfo("a 1 MB paste without a break: %lld ms", clock.elapsed());
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(composer->text().size(), unbroken.size());
+        QCOMPARE(field()->property("wrapMode").toInt(), int(QTextOption::WrapAnywhere));
+        QVERIFY(view.grabWindow().save(screenshotFolder() + u"/messages_composer_unbroken.png"_s));
+
+        // The model's own text, as removing a pasted secret gives it, goes in the same way.
+        composer->setText(QString());
+        QVERIFY(field()->property("text").toString().isEmpty());
+        clock.restart();
+        composer->setText(unbroken);
+        view.grabWindow();
+        qInfo("the same text from the model: %lld ms", clock.elapsed());
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(field()->property("text").toString().size(), unbroken.size());
+        QCOMPARE(field()->property("wrapMode").toInt(), int(QTextOption::WrapAnywhere));
+
+        composer->setText(u"ordinary words typed after it"_s);
+        QCOMPARE(field()->property("text").toString(), u"ordinary words typed after it"_s);
+        QCOMPARE(field()->property("wrapMode").toInt(), int(QTextOption::WrapAtWordBoundaryOrAnywhere));
     }
 };
 

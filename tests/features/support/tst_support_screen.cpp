@@ -283,18 +283,24 @@ private Q_SLOTS:
 
     void failuresGroupByDownload()
     {
-        const QList<DownloadEntity> list{failed(1, Code::networkTimeout, u"Song"_s, 30), failed(2, Code::networkTimeout, u"song "_s, 10),
-                                         failed(3, Code::networkTimeout, u"Song"_s, 20), failed(4, Code::networkTimeout, u"Other"_s, 5),
-                                         failed(5, Code::diskFull, u"Song"_s, 1)};
+        QList<DownloadEntity> list{failed(1, Code::networkTimeout, u"Song"_s, 30), failed(2, Code::networkTimeout, u"song "_s, 10),
+                                   failed(3, Code::networkTimeout, u"Song"_s, 20), failed(4, Code::networkTimeout, u"Other"_s, 5),
+                                   failed(5, Code::diskFull, u"Song"_s, 1)};
         const QList<FailureGroup> groups = recentFailureGroups(list, {});
         QCOMPARE(groups.size(), 3);
-        QCOMPARE(groups.at(0).latest.id, 5);
-        QCOMPARE(groups.at(1).latest.id, 4);
+        QCOMPARE(groups.at(0).latest().id, 5);
+        QCOMPARE(groups.at(1).latest().id, 4);
         QCOMPARE(groups.at(2).ids(), (QList<qint64>{2, 3, 1}));
         // A dismissed id hides only itself: another with the same key still shows.
         const QList<FailureGroup> rest = recentFailureGroups(list, {2, 3, 5});
         QCOMPARE(rest.size(), 2);
         QCOMPARE(rest.at(1).ids(), QList<qint64>{1});
+        // The groups keep the records they were read from when the list moves on.
+        list[1].title = u"Renamed"_s;
+        list.remove(0, 4);
+        QCOMPARE(groups.at(2).latest().id, 2);
+        QCOMPARE(groups.at(2).latest().title, u"song "_s);
+        QCOMPARE(groups.at(1).latest().title, u"Other"_s);
         QCOMPARE(supportTicketSubject(u"YouTube"_s, u"YouTube mix"_s), u"YouTube mix"_s);
         QCOMPARE(supportTicketSubject(u"YouTube"_s, u"Song"_s), u"YouTube — Song"_s);
     }

@@ -110,7 +110,10 @@ private Q_SLOTS:
             "<button id=\"options\" style=\"position:fixed;left:0;top:0;width:400px;height:120px\" onclick=\""
             "document.dispatchEvent(new CustomEvent('__korvel_inapp_download_request', {detail: JSON.stringify("
             "{requestId: '6a1e2b3c-4d5e-4f60-8a7b-9c0d1e2f3a4b', type: 'open-download-options', payload: {}})}))\">"
-            "Download</button><script>let presses = 0; const pressing = setInterval(() => {"
+            "Download</button><script>"
+            "const offer = () => document.dispatchEvent(new CustomEvent('__dunvale_media_agent_offer'));"
+            "offer(); document.addEventListener('__dunvale_media_host_ready', offer);"
+            "let presses = 0; const pressing = setInterval(() => {"
             " document.getElementById('options').click();"
             " if (++presses === 10) { clearInterval(pressing); fetch('/agent-done'); } }, 500);</script></body></html>";
         m_server.server().Get("/agent", [agent](const httplib::Request&, httplib::Response& response) {

@@ -16,22 +16,12 @@ Item {
 
     function forceActiveFocus() { field.forceActiveFocus() }
     // Puts a text back in the field, wrapped as it needs from its first layout.
-    function restore(text) {
-        field.incomingWrapsAnywhere = AssistantTextWrap.wrapsAnywhere(text)
-        field.text = text
-        field.incomingWrapsAnywhere = false
-    }
+    function restore(text) { field.restore(text) }
 
-    TextArea {
+    AppTextArea {
         id: field
         objectName: bar.objectName + "-field"
         anchors.fill: parent
-        // A run with no break in it wraps anywhere, or laying it out would
-        // hold the window. The field lays out new text as it goes in, so a
-        // paste or a text put back says so first.
-        property bool incomingWrapsAnywhere: false
-        wrapMode: incomingWrapsAnywhere || AssistantTextWrap.wrapsAnywhere(text) ? TextEdit.WrapAnywhere : TextEdit.Wrap
-        textFormat: TextEdit.PlainText
         selectByMouse: true
         enabled: !bar.busy
         leftPadding: 20
@@ -44,14 +34,6 @@ Item {
         Accessible.name: bar.hint
         Keys.onReturnPressed: bar.submitted()
         Keys.onEnterPressed: bar.submitted()
-        Keys.onPressed: event => {
-            if (!event.matches(StandardKey.Paste))
-                return
-            event.accepted = true
-            incomingWrapsAnywhere = AssistantTextWrap.pasteWrapsAnywhere()
-            paste()
-            incomingWrapsAnywhere = false
-        }
         background: Rectangle {
             radius: Theme.radius.input
             color: Theme.roles.surface2

@@ -20,7 +20,7 @@ Item {
     implicitHeight: column.implicitHeight + 16
     readonly property real columnWidth: Math.min(680, width - 48 - 80)
     // A run with no break in it is wider than the column: laying it out on one line to measure it would hold the window.
-    readonly property bool wrapsAnywhere: AssistantTextWrap.wrapsAnywhere(content)
+    readonly property bool wrapsAnywhere: TextWrap.wrapsAnywhere(content)
 
     HoverHandler { id: hover }
 

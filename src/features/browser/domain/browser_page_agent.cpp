@@ -32,9 +32,13 @@ if (!agent) {
     agent.waiting.push(dispatch);
     document.dispatchEvent(new CustomEvent('__dunvale_media_host_request'));
   };
+  // The host counts a person's presses only once it hears of something to
+  // press, and again when it starts after the button is shown.
+  const offer = () => document.dispatchEvent(new CustomEvent('__dunvale_media_agent_offer'));
   document.addEventListener('__dunvale_media_host_ready', () => {
     agent.ready = true;
     agent.waiting.splice(0).forEach((dispatch) => dispatch());
+    if (document.getElementById(buttonId)) offer();
   });
   const removeButton = () => document.getElementById(buttonId)?.remove();
   const showButton = () => {
@@ -47,6 +51,7 @@ if (!agent) {
         'border:0;border-radius:18px;background:#2563eb;color:#fff;font:600 14px sans-serif;cursor:pointer';
     button.addEventListener('click', () => send('open-download-options', {pageUrl: location.href}));
     document.body.appendChild(button);
+    offer();
   };
   agent.check = () => {
     const host = location.hostname.toLowerCase();

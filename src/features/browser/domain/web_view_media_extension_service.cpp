@@ -37,10 +37,20 @@ QString WebViewMediaExtensionService::hostActivationScript(const QString& bridge
                "const token = %1;\n"
                // A page's first seconds are no gesture: the clock starts before time.
                "let gesture = -Infinity;\n"
-               "document.addEventListener('pointerdown', (e) => { if (e.isTrusted) gesture = performance.now(); }, true);\n"
-               "document.addEventListener('keydown', (e) => {\n"
-               "  if (e.isTrusted && (e.key === 'Enter' || e.key === ' ')) gesture = performance.now();\n"
-               "}, true);\n"
+               // Every key and pointer event of the page would cross into this
+               // world to reach a listener here, so the clock runs only once the
+               // agent shows something a person can press; a gated request that
+               // comes before then finds no gesture.
+               "const stamp = (e) => {\n"
+               "  if (e.isTrusted && (e.type === 'pointerdown' || e.key === 'Enter' || e.key === ' ')) gesture = performance.now();\n"
+               "};\n"
+               "let watching = false;\n"
+               "document.addEventListener('__dunvale_media_agent_offer', () => {\n"
+               "  if (watching) return;\n"
+               "  watching = true;\n"
+               "  document.addEventListener('pointerdown', stamp, true);\n"
+               "  document.addEventListener('keydown', stamp, true);\n"
+               "});\n"
                "let bridge = null;\n"
                "const waiting = [];\n"
                "new QWebChannel(qt.webChannelTransport, (channel) => {\n"

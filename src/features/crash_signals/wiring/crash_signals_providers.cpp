@@ -3,6 +3,7 @@
 #include "core/config/app_constants.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/backend/backend_service.h"
@@ -12,10 +13,12 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/crash_signals/domain/download_status_rows.h"
+#include "features/crash_signals/presentation/crash_signal_texts.h"
 #include "features/crash_signals/wiring/notifier_listed_downloads.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/support/data/support_crash_signal_lines.h"
+#include "features/support/domain/messages_panel_ports.h"
 #include "features/support/domain/support_providers.h"
 
 namespace korvel {
@@ -40,6 +43,23 @@ QCoro::Task<Result<QList<CrashStatusItem>>> statusThrough(std::weak_ptr<BackendS
     auto asking = facade->getCrashStatus(std::move(ids));
     co_return co_await std::move(asking);
 }
+
+// The crash lines of the messages timeline, beside the provider of the
+// lines themselves, which the running application reads.
+class CrashLineTexts final : public SupportCrashLineTexts {
+public:
+    std::optional<QString> lineText(const QString& kind, Instant at, const QMap<QString, QString>& args) const override
+    {
+        return crashSignalLineText(kind, at, args);
+    }
+};
+
+class CrashLineTextsPart final : public LinkedPart<SupportCrashLineTexts> {
+public:
+    std::shared_ptr<SupportCrashLineTexts> build(ProviderRef&) const override { return std::make_shared<CrashLineTexts>(); }
+};
+
+const CrashLineTextsPart crashLineTextsPart;
 
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "features/download_runtime/wiring/download_control_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/gallery_route_providers.h"
-#include "features/download_runtime/wiring/required_linked_part.h"
+#include "core/providers/required_linked_part.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
 

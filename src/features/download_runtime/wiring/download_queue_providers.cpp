@@ -17,7 +17,7 @@
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
-#include "features/download_runtime/wiring/required_linked_part.h"
+#include "core/providers/required_linked_part.h"
 #include "features/settings/domain/settings_store.h"
 #include "features/settings/wiring/settings_store_providers.h"
 

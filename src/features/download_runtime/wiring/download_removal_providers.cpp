@@ -7,7 +7,7 @@
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
-#include "features/download_runtime/wiring/required_linked_part.h"
+#include "core/providers/required_linked_part.h"
 #include "features/download_runtime/data/orchestration_control/runner_queued_starts.h"
 
 namespace korvel {

@@ -13,7 +13,7 @@
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/live_start_records.h"
-#include "features/download_runtime/wiring/required_linked_part.h"
+#include "core/providers/required_linked_part.h"
 #include "features/download_runtime/wiring/run_settings_provider.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/wiring/media_output_providers.h"

@@ -32,7 +32,7 @@
 #include "features/download_submission/data/store_download_rows.h"
 #include "features/download_submission/data/web_view_cookie_leases.h"
 #include "features/download_submission/wiring/home_library_bindings.h"
-#include "features/download_runtime/wiring/required_linked_part.h"
+#include "core/providers/required_linked_part.h"
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
 #include "features/extraction/wiring/extraction_history_port_provider.h"

@@ -35,6 +35,7 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/support/domain/messages_panel_ports.h"
 #include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/extraction/wiring/extraction_history_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
@@ -216,6 +217,33 @@ public:
 };
 
 const ActiveDownloadsPart activeDownloadsPart;
+
+// The titles of the live downloads state, as the messages composer names a
+// download it writes about.
+class LiveDownloadTitles final : public SupportDownloadTitles {
+public:
+    explicit LiveDownloadTitles(CurrentValue<DownloadsNotifier> downloads)
+        : m_downloads(downloads) {}
+
+    std::optional<QString> title(qint64 id) const override {
+        for (const DownloadEntity& download : m_downloads()->state().downloads)
+            if (download.id == id)
+                return download.title;
+        return std::nullopt;
+    }
+
+private:
+    CurrentValue<DownloadsNotifier> m_downloads;
+};
+
+class DownloadTitlesPart final : public LinkedPart<SupportDownloadTitles> {
+public:
+    std::shared_ptr<SupportDownloadTitles> build(ProviderRef& ref) const override {
+        return std::make_shared<LiveDownloadTitles>(CurrentValue(ref.container(), downloadsNotifierProvider));
+    }
+};
+
+const DownloadTitlesPart downloadTitlesPart;
 
 } // namespace
 

@@ -1,11 +1,17 @@
 #include "features/incidents/domain/incident_providers.h"
 
 #include "core/providers/app/app_providers.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/incidents/data/incident_feed_notifier.h"
+#include "features/incidents/presentation/incident_texts.h"
+#include "core/utils/async/detach.h"
+#include "features/support/domain/messages_panel_ports.h"
+
+#include <algorithm>
 #include "features/support/data/messages_server_notifier.h"
 #include "features/support/domain/support_providers.h"
 
@@ -40,6 +46,55 @@ private:
     std::weak_ptr<BackendService> m_backend;
     std::weak_ptr<MessagesServerNotifier> m_server;
 };
+
+// The feed's support hours and incidents as the messages panel shows them,
+// and the texts of the incidents' local lines.
+class PanelIncidentFeed final : public SupportIncidentFeed {
+public:
+    explicit PanelIncidentFeed(const std::shared_ptr<IncidentFeedNotifier>& feed)
+        : m_feed(feed)
+    {
+        connect(feed.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
+    }
+
+    QList<SupportWindowDto> supportHours() const override
+    {
+        const auto feed = m_feed.lock();
+        return feed ? feed->state().supportHoursUtc : QList<SupportWindowDto>();
+    }
+    bool incidentListed(const QString& id) const override
+    {
+        const auto feed = m_feed.lock();
+        if (!feed)
+            return false;
+        const QList<IncidentDto>& incidents = feed->state().incidents;
+        return std::any_of(incidents.begin(), incidents.end(), [&id](const IncidentDto& incident) { return incident.id == id; });
+    }
+    void refresh() override
+    {
+        if (const auto feed = m_feed.lock())
+            detach(feed->refresh(), feed.get());
+    }
+    std::optional<QString> lineText(const QString& kind, const QMap<QString, QString>& args) const override
+    {
+        return incidentLineText(kind, args);
+    }
+    QString siteLabel(const QString& site) const override { return korvel::siteLabel(site); }
+
+private:
+    std::weak_ptr<IncidentFeedNotifier> m_feed;
+};
+
+// Beside the feed's provider, which the running application reads.
+class PanelIncidentFeedPart final : public LinkedPart<SupportIncidentFeed> {
+public:
+    std::shared_ptr<SupportIncidentFeed> build(ProviderRef& ref) const override
+    {
+        return std::make_shared<PanelIncidentFeed>(ref.watchShared(incidentFeedProvider));
+    }
+};
+
+const PanelIncidentFeedPart panelIncidentFeedPart;
 
 } // namespace
 

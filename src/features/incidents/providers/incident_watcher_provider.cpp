@@ -9,6 +9,7 @@
 #include "core/config/app_constants.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
@@ -25,7 +26,9 @@
 #include "features/incidents/data/incident_watcher.h"
 #include "features/incidents/domain/incident_providers.h"
 #include "features/incidents/providers/download_retry_wait.h"
+#include "features/incidents/presentation/incident_actions.h"
 #include "features/incidents/providers/incident_fix_desktop.h"
+#include "features/support/domain/messages_panel_ports.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/domain/support_providers.h"
@@ -225,6 +228,47 @@ public:
 private:
     std::weak_ptr<AnalyticsService> m_analytics;
 };
+
+// The failure section's failed rows as the messages composer attaches
+// them, and its way to the panel with a row's card.
+class IncidentFailureRows final : public SupportFailureRows {
+public:
+    IncidentFailureRows(const std::shared_ptr<IncidentRows>& rows, std::weak_ptr<MessagesPanelNotifier> panel)
+        : m_rows(rows)
+        , m_panel(std::move(panel))
+    {
+        connect(rows.get(), &IncidentRows::changed, this, &StateNotifierBase::stateChanged);
+    }
+
+    QList<FailedRow> failedRows() const override
+    {
+        const auto rows = m_rows.lock();
+        return rows ? rows->failed() : QList<FailedRow>();
+    }
+    void talkAbout(const FailedRow& row, const std::optional<FailureFacts>& facts) override
+    {
+        const auto rows = m_rows.lock();
+        const auto panel = m_panel.lock();
+        if (rows && panel)
+            openTalkToPerson(*rows, *panel, row, facts);
+    }
+
+private:
+    std::weak_ptr<IncidentRows> m_rows;
+    std::weak_ptr<MessagesPanelNotifier> m_panel;
+};
+
+// Beside the rows' provider, which the running application reads.
+class IncidentFailureRowsPart final : public LinkedPart<SupportFailureRows> {
+public:
+    std::shared_ptr<SupportFailureRows> build(ProviderRef& ref) const override
+    {
+        return std::make_shared<IncidentFailureRows>(ref.watchShared(incidentRowsProvider),
+                                                     ref.readShared(messagesPanelProvider));
+    }
+};
+
+const IncidentFailureRowsPart incidentFailureRowsPart;
 
 } // namespace
 

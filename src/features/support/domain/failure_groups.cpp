@@ -5,13 +5,10 @@
 
 namespace korvel {
 
-QList<qint64> FailureGroup::ids() const
+FailureGroup::FailureGroup(QList<DownloadEntity> source, qsizetype latest)
+    : m_source(std::move(source))
+    , m_latest(latest)
 {
-    QList<qint64> list;
-    list.reserve(downloads.size());
-    for (const DownloadEntity& download : downloads)
-        list.append(download.id);
-    return list;
 }
 
 QString failureGroupKey(const DownloadEntity& download)
@@ -26,22 +23,25 @@ QString failureGroupKey(const DownloadEntity& download)
 
 QList<FailureGroup> recentFailureGroups(const QList<DownloadEntity>& downloads, const QSet<qint64>& dismissed)
 {
-    QList<const DownloadEntity*> failed;
-    for (const DownloadEntity& download : downloads)
+    QList<qsizetype> failed;
+    for (qsizetype at = 0; at < downloads.size(); ++at) {
+        const DownloadEntity& download = downloads.at(at);
         if (download.status == DownloadStatus::failed && !dismissed.contains(download.id))
-            failed.append(&download);
+            failed.append(at);
+    }
     std::stable_sort(failed.begin(), failed.end(),
-                     [](const DownloadEntity* a, const DownloadEntity* b) { return a->updatedAt > b->updatedAt; });
+                     [&downloads](qsizetype a, qsizetype b) { return downloads.at(a).updatedAt > downloads.at(b).updatedAt; });
     QList<FailureGroup> groups;
     QHash<QString, qsizetype> index;
-    for (const DownloadEntity* download : failed) {
-        const QString key = failureGroupKey(*download);
+    for (const qsizetype at : std::as_const(failed)) {
+        const DownloadEntity& download = downloads.at(at);
+        const QString key = failureGroupKey(download);
         auto found = index.constFind(key);
         if (found == index.constEnd()) {
             found = index.insert(key, groups.size());
-            groups.append(FailureGroup{*download, {}});
+            groups.append(FailureGroup(downloads, at));
         }
-        groups[*found].downloads.append(*download);
+        groups[*found].add(download);
     }
     return groups;
 }

@@ -11,12 +11,21 @@
 namespace korvel {
 
 // The failed attempts of one download as the user sees it, newest first.
-struct FailureGroup {
-    DownloadEntity latest;
-    QList<DownloadEntity> downloads;
+// A group refers into the list it was read from, which it shares, so that
+// grouping a large list copies none of its records.
+class FailureGroup {
+public:
+    FailureGroup(QList<DownloadEntity> source, qsizetype latest);
 
-    int count() const { return int(downloads.size()); }
-    QList<qint64> ids() const;
+    const DownloadEntity& latest() const { return m_source.at(m_latest); }
+    int count() const { return int(m_ids.size()); }
+    const QList<qint64>& ids() const { return m_ids; }
+    void add(const DownloadEntity& attempt) { m_ids.append(attempt.id); }
+
+private:
+    QList<DownloadEntity> m_source;
+    qsizetype m_latest;
+    QList<qint64> m_ids;
 };
 
 // Platform, the stored code's name and the lower-cased title (else the file name).

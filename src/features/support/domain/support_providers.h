@@ -16,6 +16,10 @@ class MessagesPanelNotifier;
 class MessagesServerNotifier;
 class SupportLocalNotifier;
 class SupportLocalRepository;
+class SupportCrashLineTexts;
+class SupportDownloadTitles;
+class SupportFailureRows;
+class SupportIncidentFeed;
 
 extern const Provider<SupportLocalRepository> supportLocalRepositoryProvider;
 extern const Provider<SupportLocalNotifier> supportLocalProvider;
@@ -46,6 +50,14 @@ extern const Provider<ConversationNotifier> conversationProvider;
 extern const Provider<MessagesLastReadNotifier> messagesLastReadProvider;
 // The team's answers not read yet; 0 while the panel is open.
 extern const Provider<StateCell<int>> messagesUnreadProvider;
+
+// The parts of the messages panel that the features above support link in:
+// the incidents' failed rows and feed, the crash signals' line texts and
+// the download list's titles.
+extern const Provider<SupportFailureRows> supportFailureRowsProvider;
+extern const Provider<SupportIncidentFeed> supportIncidentFeedProvider;
+extern const Provider<SupportCrashLineTexts> supportCrashLineTextsProvider;
+extern const Provider<SupportDownloadTitles> supportDownloadTitlesProvider;
 
 // The name of this brand's messages feature flag.
 QString messagesFlagKey();

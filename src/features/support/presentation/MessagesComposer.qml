@@ -140,15 +140,17 @@ ColumnLayout {
         }
     }
 
-    TextArea {
+    AppTextArea {
+        id: words
         objectName: "messages_text"
         Layout.fillWidth: true
         Layout.minimumHeight: 2 * font.pixelSize * 1.5
         Layout.maximumHeight: 6 * font.pixelSize * 1.5
-        wrapMode: TextEdit.Wrap
         selectByMouse: true
         placeholderText: L10n.tr.text("messages.hint")
-        text: composer.model.text
+        // The model's text goes in through `restore`, which sets how it
+        // wraps before the field lays it out.
+        Component.onCompleted: restore(composer.model.text)
         onTextChanged: if (text !== composer.model.text) composer.model.text = text
         Accessible.name: L10n.tr.text("messages.hint")
         background: Rectangle {
@@ -157,6 +159,11 @@ ColumnLayout {
             border.width: 1
             border.color: parent.activeFocus ? Theme.roles.accent : Theme.roles.outline
         }
+    }
+
+    Connections {
+        target: composer.model
+        function onChanged() { words.restore(composer.model.text) }
     }
 
     AppText {

@@ -136,7 +136,7 @@ void SupportScreenModel::recompute()
 
 SupportFailureCard SupportScreenModel::card(const FailureGroup& group) const
 {
-    const DownloadEntity& download = group.latest;
+    const DownloadEntity& download = group.latest();
     const ErrorDiagnosis diagnosis = m_parts.diagnostics->diagnose(download);
     const SignIn signIn = signInOf(download, diagnosis);
     const bool signInNeeded = signIn.needed;
@@ -167,7 +167,7 @@ SupportFailureCard SupportScreenModel::card(const FailureGroup& group) const
 const FailureGroup* SupportScreenModel::group(qint64 latestId) const
 {
     for (const FailureGroup& group : m_groups)
-        if (group.latest.id == latestId)
+        if (group.latest().id == latestId)
             return &group;
     return nullptr;
 }
@@ -207,8 +207,8 @@ QCoro::Task<> SupportScreenModel::retryWithFeedback(qint64 id)
 void SupportScreenModel::openInBrowser(qint64 latestId)
 {
     const FailureGroup* found = group(latestId);
-    if (found && !found->latest.browserUrl().isEmpty())
-        detach(m_parts.actions->openInBrowser(this, found->latest), this);
+    if (found && !found->latest().browserUrl().isEmpty())
+        detach(m_parts.actions->openInBrowser(this, found->latest()), this);
 }
 
 void SupportScreenModel::openRecommendedSettings(qint64 latestId)
@@ -216,7 +216,7 @@ void SupportScreenModel::openRecommendedSettings(qint64 latestId)
     const FailureGroup* found = group(latestId);
     if (!found)
         return;
-    const auto section = settingsSectionForRecommendedActions(m_parts.diagnostics->diagnose(found->latest).actions);
+    const auto section = settingsSectionForRecommendedActions(m_parts.diagnostics->diagnose(found->latest()).actions);
     if (section)
         m_parts.actions->openSettings(section);
 }
@@ -232,7 +232,7 @@ void SupportScreenModel::newTicketAbout(qint64 latestId)
     const FailureGroup* found = group(latestId);
     if (!found)
         return;
-    const DownloadEntity& download = found->latest;
+    const DownloadEntity& download = found->latest();
     const ErrorDiagnosis diagnosis = m_parts.diagnostics->diagnose(download);
     const auto [label, titleText] = headline(download, diagnosis);
     // The diagnosis itself, also when the card shows the sign-in texts.

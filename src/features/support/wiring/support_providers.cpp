@@ -15,7 +15,9 @@
 #include "core/storage/preferences/preference_value.h"
 #include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/data/dismissed_failures_store.h"
+#include "core/providers/required_linked_part.h"
 #include "features/support/domain/error_diagnostics.h"
+#include "features/support/domain/messages_panel_ports.h"
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_last_read_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
@@ -201,5 +203,21 @@ const Provider<StateCell<int>> messagesUnreadProvider(QStringLiteral("messagesUn
     QObject::connect(conversation.get(), &StateNotifierBase::stateChanged, cell.get(), follow);
     return cell;
 });
+
+const Provider<SupportFailureRows> supportFailureRowsProvider(
+    QStringLiteral("supportFailureRowsProvider"),
+    [](ProviderRef& ref) { return requiredLinkedPart<SupportFailureRows>(ref, "SupportFailureRows"); });
+
+const Provider<SupportIncidentFeed> supportIncidentFeedProvider(
+    QStringLiteral("supportIncidentFeedProvider"),
+    [](ProviderRef& ref) { return requiredLinkedPart<SupportIncidentFeed>(ref, "SupportIncidentFeed"); });
+
+const Provider<SupportCrashLineTexts> supportCrashLineTextsProvider(
+    QStringLiteral("supportCrashLineTextsProvider"),
+    [](ProviderRef& ref) { return requiredLinkedPart<SupportCrashLineTexts>(ref, "SupportCrashLineTexts"); });
+
+const Provider<SupportDownloadTitles> supportDownloadTitlesProvider(
+    QStringLiteral("supportDownloadTitlesProvider"),
+    [](ProviderRef& ref) { return requiredLinkedPart<SupportDownloadTitles>(ref, "SupportDownloadTitles"); });
 
 } // namespace korvel

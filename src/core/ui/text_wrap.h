@@ -6,12 +6,12 @@
 
 namespace korvel {
 
-// How a message's text wraps. Wrapping between words, Qt looks for the next
-// break across the whole rest of a run on every line it lays out, so a
-// megabyte with no space or break in it held the window for seconds. A text
-// with a run longer than any word wraps anywhere; every other text wraps
-// between words, as typing expects.
-class AssistantTextWrap : public QObject {
+// How a field's or a message's text wraps. Wrapping between words, Qt
+// looks for the next break across the whole rest of a run on every line it
+// lays out, so a megabyte with no space or break in it held the window for
+// seconds. A text with a run longer than any word wraps anywhere; every
+// other text wraps between words, as typing expects.
+class TextWrap : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -1,4 +1,4 @@
-#include "features/assistant/presentation/assistant_text_wrap.h"
+#include "core/ui/text_wrap.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,7 +24,7 @@ bool hasLongRunBetweenSpaces(QStringView text, qsizetype longest)
 
 } // namespace
 
-bool AssistantTextWrap::wrapsAnywhere(const QString& text)
+bool TextWrap::wrapsAnywhere(const QString& text)
 {
     if (text.size() <= longestWord || !hasLongRunBetweenSpaces(text, longestWord))
         return false;
@@ -42,7 +42,7 @@ bool AssistantTextWrap::wrapsAnywhere(const QString& text)
     return false;
 }
 
-bool AssistantTextWrap::pasteWrapsAnywhere()
+bool TextWrap::pasteWrapsAnywhere()
 {
     return wrapsAnywhere(QGuiApplication::clipboard()->text());
 }
