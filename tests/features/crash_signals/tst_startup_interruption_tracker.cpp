@@ -228,6 +228,27 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 2);
     }
 
+    // A refresh asked for soon runs after the tasks of normal priority
+    // posted after the ask, and follows the list as it stands then.
+    void aSoonRefreshRunsBehindTasksPostedAfterIt()
+    {
+        QList<DownloadEntity> downloads(1);
+        downloads[0].id = 1;
+        downloads[0].status = DownloadStatus::downloading;
+        DownloadStatusWatch watch(listedInPlace(downloads));
+        QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
+        downloads[0].status = DownloadStatus::failed;
+        watch.refreshSoon();
+        watch.refreshSoon();
+        QList<int> seen;
+        QMetaObject::invokeMethod(
+            &watch, [&] { seen << int(changes.count()); }, Qt::QueuedConnection);
+        QCOMPARE(changes.count(), 0);
+        QTRY_COMPARE(changes.count(), 1);
+        QCOMPARE(seen, QList<int>{0});
+        QVERIFY(watch.rows()[0].status == DownloadStatus::failed);
+    }
+
     // A watch that followed a change has the rows a watch made afresh over
     // the changed list has, and signals exactly when they differ from the
     // rows before; records it read before are shared with the new list.

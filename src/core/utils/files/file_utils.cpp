@@ -145,9 +145,12 @@ bool isPlainFile(const QString& path) {
 
 } // namespace
 
+// Read without a QFileInfo: the thumbnail queue asks it of every row of a
+// long history.
 QString FileUtils::getExtension(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    return splitExtension(name).second.toLower();
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot <= 0 ? QString() : name.mid(dot).toString().toLower();
 }
 
 bool FileUtils::isImageFile(const QString& path) {

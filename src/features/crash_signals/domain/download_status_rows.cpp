@@ -3,6 +3,9 @@
 #include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/download_entity.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace korvel {
 
 DownloadStatusRow DownloadStatusRow::of(const DownloadEntity& download)
@@ -94,6 +97,26 @@ std::optional<bool> DownloadStatusWatch::followChanges(const ListedDownloads& li
     changed = changed || at < read.size();
     m_rows = std::move(rows);
     return changed;
+}
+
+namespace {
+const QEvent::Type statusWatchRefreshEvent = QEvent::Type(QEvent::registerEventType());
+} // namespace
+
+void DownloadStatusWatch::refreshSoon()
+{
+    if (std::exchange(m_refreshPosted, true))
+        return;
+    QCoreApplication::postEvent(this, new QEvent(statusWatchRefreshEvent), Qt::LowEventPriority);
+}
+
+bool DownloadStatusWatch::event(QEvent* event)
+{
+    if (event->type() != statusWatchRefreshEvent)
+        return QObject::event(event);
+    m_refreshPosted = false;
+    refresh();
+    return true;
 }
 
 void DownloadStatusWatch::refresh()

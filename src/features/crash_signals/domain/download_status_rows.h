@@ -64,6 +64,13 @@ public:
     DownloadRecords downloads() const { return m_source->listed().downloads; }
     // Re-reads the source; `changed` follows when the rows differ.
     void refresh();
+    // `refresh` as a task of its own, behind the tasks of normal priority
+    // posted meanwhile: asked while a long list is being published, it
+    // lets the loop's other work that came in during the publish go first.
+    void refreshSoon();
+
+protected:
+    bool event(QEvent* event) override;
 
 Q_SIGNALS:
     void changed();
@@ -79,6 +86,7 @@ private:
     std::optional<bool> followChanges(const ListedDownloads& listed, const DownloadRecords& read);
 
     std::shared_ptr<const ListedDownloadsSource> m_source;
+    bool m_refreshPosted = false;
     DownloadRecords m_read;
     std::optional<quint64> m_revision;
     QList<DownloadStatusRow> m_rows;

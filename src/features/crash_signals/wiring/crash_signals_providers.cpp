@@ -110,8 +110,8 @@ const Provider<DownloadStatusWatch> downloadStatusWatchProvider(QStringLiteral("
     // A task of its own after the publish: a long history's first list is
     // read here, and the loop should not wait for both at once.
     if (const auto source = downloads.lock())
-        QObject::connect(source.get(), &StateNotifierBase::stateChanged, watch.get(), &DownloadStatusWatch::refresh,
-                         Qt::QueuedConnection);
+        QObject::connect(source.get(), &StateNotifierBase::stateChanged, watch.get(),
+                         &DownloadStatusWatch::refreshSoon);
     return watch;
 });
 

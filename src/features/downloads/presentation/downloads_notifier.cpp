@@ -214,7 +214,11 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
 
     const bool changed = !downloadLibrariesStructurallyEqual(previous, next);
     if (changed) {
-        const DownloadListDiff diff = diffDownloadLists(previous, next);
+        // Before the stored list was read a new row asks for nothing, and
+        // the first list's rows are all new: a long history's first list is
+        // not walked for transitions none of which is followed.
+        const DownloadListDiff diff = previous.isEmpty() && !m_storedListRead ? DownloadListDiff{}
+                                                                               : diffDownloadLists(previous, next);
         handleStatusChanges(previous, next, diff);
         if (isDisposed())
             return;

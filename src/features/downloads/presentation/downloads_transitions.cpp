@@ -164,18 +164,32 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
             vaultFolderTexts.insert(row.savePath.constData(), vault);
         return vault;
     };
+    // While every row so far wants one, none is copied: a first list of a
+    // long history whose rows all want one hands on the list itself.
+    qsizetype allWantedUpTo = 0;
     for (qsizetype i = 0; i < next.size(); ++i) {
         const DownloadEntity& row = next[i];
         const bool vaultRow = goesToVault(row);
         vaultRowListed = vaultRowListed || vaultRow;
-        if (!vaultRow && wantsThumbnail(i, row))
-            wantThumbnails.append(next.record(i));
+        const bool wanted = !vaultRow && wantsThumbnail(i, row);
+        if (wanted && allWantedUpTo == i) {
+            ++allWantedUpTo;
+        } else {
+            if (allWantedUpTo == i) {
+                wantThumbnails = DownloadRecords(next.records().mid(0, i));
+                allWantedUpTo = -1;
+            }
+            if (wanted)
+                wantThumbnails.append(next.record(i));
+        }
         if (row.status == DownloadStatus::downloading && (row.totalBytes > 0 || row.downloadedBytes > 0) &&
             m_downloadStartedAt.contains(row.id) && !m_firstBytesAt.contains(row.id))
             m_firstBytesAt.insert(row.id, now);
     }
     if (vaultRowListed)
         m_vaultRouting->keepAwake();
+    if (allWantedUpTo == next.size() && !next.isEmpty())
+        wantThumbnails = next;
     if (!wantThumbnails.isEmpty())
         effects.thumbnailsWanted(wantThumbnails);
 

@@ -108,6 +108,7 @@ private Q_SLOTS:
         QCOMPARE(FileUtils::getExtension(QStringLiteral("/a/b/Clip.MP4")), QStringLiteral(".mp4"));
         QCOMPARE(FileUtils::getExtension(QStringLiteral("/a/.hidden")), QString());
         QCOMPARE(FileUtils::getExtension(QStringLiteral("/a.b/name")), QString());
+        QCOMPARE(FileUtils::getExtension(QStringLiteral("clip.tar.GZ")), QStringLiteral(".gz"));
         QVERIFY(FileUtils::isVideoFile(QStringLiteral("x.webm")));
         QVERIFY(FileUtils::isAudioFile(QStringLiteral("x.OPUS")));
         QVERIFY(FileUtils::isImageFile(QStringLiteral("x.svg")));

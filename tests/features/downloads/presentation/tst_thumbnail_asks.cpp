@@ -23,6 +23,13 @@ DownloadEntity rowIn(const QTemporaryDir& dir, qint64 id, DownloadStatus status)
     return row;
 }
 
+// A completed row in the vault's inbox.
+DownloadEntity inVault(qint64 id) {
+    DownloadEntity row = makeRow(id, DownloadStatus::completed);
+    row.savePath = QStringLiteral("/home/u/.local/share/korvel/vault/inbox/d1");
+    return row;
+}
+
 // The ids asked for since the last call, sorted, as "1 3".
 QString takeAsked(RecordingEffects& effects) {
     QList<qint64> ids = effects.thumbnailsAskedFor;
@@ -119,11 +126,6 @@ private Q_SLOTS:
         NotifierFixture f;
         f.settings.autoStartDownloads = false;
         f.vault = std::make_shared<FakeVault>();
-        const auto inVault = [](qint64 id) {
-            DownloadEntity row = makeRow(id, DownloadStatus::completed);
-            row.savePath = QStringLiteral("/home/u/.local/share/korvel/vault/inbox/d1");
-            return row;
-        };
         f.store->rows = {rowIn(dir, 1, DownloadStatus::completed),   inVault(2), inVault(3),
                          rowIn(dir, 4, DownloadStatus::completed),   rowIn(dir, 5, DownloadStatus::completed),
                          rowIn(other, 6, DownloadStatus::completed), inVault(7),
@@ -139,6 +141,33 @@ private Q_SLOTS:
         f.store->emitRows();
         f.settle();
         QCOMPARE(takeAsked(*f.effects), QStringLiteral("1 4 5 6 8"));
+    }
+
+    // A list whose every row may now get one asks for each row once,
+    // whether or not a row that gets none stands first.
+    void aListOfRowsAllAskedForAsksForEachOnce_data() {
+        QTest::addColumn<bool>("vaultRowFirst");
+        QTest::newRow("every row asked for") << false;
+        QTest::newRow("a vault row first") << true;
+    }
+    void aListOfRowsAllAskedForAsksForEachOnce() {
+        QFETCH(bool, vaultRowFirst);
+        QTemporaryDir dir;
+        NotifierFixture f;
+        f.settings.autoStartDownloads = false;
+        f.vault = std::make_shared<FakeVault>();
+        f.store->rows = {rowIn(dir, 1, DownloadStatus::completed), rowIn(dir, 2, DownloadStatus::completed),
+                         rowIn(dir, 3, DownloadStatus::completed)};
+        if (vaultRowFirst)
+            f.store->rows.prepend(inVault(4));
+        f.create();
+        f.advance(0ms);
+        takeAsked(*f.effects);
+        for (DownloadEntity& row : f.store->rows)
+            row.thumbnail = QStringLiteral("http://127.0.0.1:9/%1.jpg").arg(row.id);
+        f.store->emitRows();
+        f.settle();
+        QCOMPARE(takeAsked(*f.effects), QStringLiteral("1 2 3"));
     }
 
     // A media file missing at the last scan is asked for with every later

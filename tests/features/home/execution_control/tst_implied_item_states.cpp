@@ -86,6 +86,22 @@ private Q_SLOTS:
         const QHash<qint64, PlaylistExecutionItemState> followed = kept.follow(next, pending);
         QVERIFY(followed == ImpliedItemStates().follow(next, pending));
     }
+
+    // A list read whole elsewhere and taken up implies what following it
+    // does, retries coming included, and the next list follows from it alike.
+    void takesUpAWholeReadAsAFreshRead_data() { followsAChangeAsAFreshRead_data(); }
+
+    void takesUpAWholeReadAsAFreshRead()
+    {
+        QFETCH(DownloadRecords, next);
+        QFETCH(QList<qint64>, recovering);
+        const Recovering pending(recovering);
+        ImpliedItemStates kept;
+        QVERIFY(kept.readsWhole(kListedFirst));
+        QVERIFY(kept.adopt(ImpliedItemStates::readWhole(kListedFirst), Recovering({2})) ==
+                ImpliedItemStates().follow(kListedFirst, Recovering({2})));
+        QVERIFY(kept.follow(next, pending) == ImpliedItemStates().follow(next, pending));
+    }
 };
 
 KORVEL_TEST_CLASS(ImpliedItemStatesTest);

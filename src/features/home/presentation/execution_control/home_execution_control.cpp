@@ -1,5 +1,7 @@
 #include "features/home/presentation/execution_control/home_execution_control.h"
 
+#include "core/utils/files/worker.h"
+
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
@@ -598,7 +600,18 @@ QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords 
     const auto self = shared_from_this();
     const Lifetime life(m_disposal);
     const auto executions = m_deps.executions;
-    QHash<qint64, ItemState> implied = m_implied.follow(downloads, NotifierRecoveries(*m_deps.downloads));
+    QHash<qint64, ItemState> implied;
+    if (m_implied.readsWhole(downloads)) {
+        // A long history's first list is a table entry a row: built aside,
+        // so the loop goes on meanwhile.
+        auto reading = runOnWorker([downloads] { return ImpliedItemStates::readWhole(downloads); });
+        ImpliedItemStates::WholeRead read = co_await std::move(reading);
+        if (!life)
+            co_return;
+        implied = m_implied.adopt(std::move(read), NotifierRecoveries(*m_deps.downloads));
+    } else {
+        implied = m_implied.follow(downloads, NotifierRecoveries(*m_deps.downloads));
+    }
     auto applying = executions->reconcileDownloadStates(implied);
     co_await std::move(applying);
     if (!life)

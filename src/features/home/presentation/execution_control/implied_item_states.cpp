@@ -16,15 +16,9 @@ void ImpliedItemStates::imply(const DownloadEntity& download, const PendingRecov
 const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::follow(
     const DownloadRecords& downloads, const PendingRecoveries& recoveries)
 {
+    if (readsWhole(downloads))
+        return adopt(readWhole(downloads), recoveries);
     const DownloadRecords read = std::exchange(m_read, downloads);
-    if (read.size() != downloads.size()) {
-        m_states.clear();
-        m_failed.clear();
-        m_states.reserve(downloads.size());
-        for (const DownloadEntity& download : downloads)
-            imply(download, recoveries);
-        return m_states;
-    }
     // Ids are unique in a list: a download that moved left another record
     // in both of its places, so every id dropped here is taken up again
     // below if it is still listed.
@@ -39,10 +33,41 @@ const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::follow(
     }
     for (const qsizetype i : changed)
         imply(downloads[i], recoveries);
+    implyFailedAgain(recoveries);
+    return m_states;
+}
+
+ImpliedItemStates::WholeRead ImpliedItemStates::readWhole(DownloadRecords downloads)
+{
+    WholeRead read;
+    read.states.reserve(downloads.size());
+    for (const DownloadEntity& download : downloads) {
+        const bool failed = download.status == DownloadStatus::failed;
+        if (failed)
+            read.failed.insert(download.id);
+        read.states.insert(download.id,
+                           HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(download.status, false));
+    }
+    read.downloads = std::move(downloads);
+    return read;
+}
+
+const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::adopt(WholeRead read,
+                                                                           const PendingRecoveries& recoveries)
+{
+    m_read = std::move(read.downloads);
+    m_states = std::move(read.states);
+    m_failed = std::move(read.failed);
+    implyFailedAgain(recoveries);
+    return m_states;
+}
+
+// A failed download's retry may have come or gone since its record was read.
+void ImpliedItemStates::implyFailedAgain(const PendingRecoveries& recoveries)
+{
     for (const qint64 id : std::as_const(m_failed))
         m_states.insert(id, HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(
                                 DownloadStatus::failed, recoveries.pending(id)));
-    return m_states;
 }
 
 } // namespace korvel

@@ -23,11 +23,26 @@ public:
         virtual bool pending(qint64 downloadId) const = 0;
     };
 
+    // A list read whole as if no automatic retry were coming: a long list
+    // is read so on a worker, and taken up with `adopt`.
+    struct WholeRead {
+        DownloadRecords downloads;
+        QHash<qint64, ItemState> states;
+        QSet<qint64> failed;
+    };
+
     // The states `downloads` imply, by download id.
     const QHash<qint64, ItemState>& follow(const DownloadRecords& downloads, const PendingRecoveries& recoveries);
+    // Whether `follow` would read `downloads` whole.
+    bool readsWhole(const DownloadRecords& downloads) const { return m_read.size() != downloads.size(); }
+    // Touches nothing but `downloads`: safe on any thread.
+    static WholeRead readWhole(DownloadRecords downloads);
+    // The states as `follow` gives them, of a list `readWhole` read.
+    const QHash<qint64, ItemState>& adopt(WholeRead read, const PendingRecoveries& recoveries);
 
 private:
     void imply(const DownloadEntity& download, const PendingRecoveries& recoveries);
+    void implyFailedAgain(const PendingRecoveries& recoveries);
 
     DownloadRecords m_read;
     QHash<qint64, ItemState> m_states;
