@@ -17,6 +17,7 @@
 #include "features/following/data/channel_subscription_local_data_source.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
 #include "features/following/presentation/following_destination.h"
+#include "features/following/presentation/following_workspace_ports.h"
 #include "features/following/presentation/following_workspace_state.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/home/presentation/home_dialogs.h"
@@ -25,6 +26,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/youtube_search/presentation/follow_runner.h"
 #include "features/youtube_search/wiring/youtube_search_sheet_sources.h"
 
 #include <QLocale>
@@ -99,6 +101,19 @@ private:
     ProviderInvalidator m_invalidate;
 };
 
+// A follow's failure as the desktop's error toast, in the app's language.
+class DesktopFollowFailures final : public FollowFailureToast {
+public:
+    explicit DesktopFollowFailures(std::shared_ptr<FollowingWorkspaceDesktop> desktop)
+        : m_desktop(std::move(desktop))
+    {
+    }
+    void showFollowFailure(const QString& messageKey) override { m_desktop->showError(AppLocalizations::tr(messageKey)); }
+
+private:
+    std::shared_ptr<FollowingWorkspaceDesktop> m_desktop;
+};
+
 // Channel discovery: the search sheet in following mode.
 class SheetSourceFinder final : public FollowingSourceFinder {
 public:
@@ -117,8 +132,7 @@ public:
         SearchSheetFollowing following;
         following.follow.follower = m_follower();
         following.follow.signIn = m_signIn;
-        following.follow.showError = [desktop = m_desktop](const QString& message) { desktop->showError(message); };
-        following.follow.tr = [](const QString& key) { return AppLocalizations::tr(key); };
+        following.follow.failures = std::make_shared<DesktopFollowFailures>(m_desktop);
         following.followed = m_followed();
         return showYouTubeSearchSheet(m_sheet, std::move(view), std::move(text), {}, {}, std::move(following));
     }

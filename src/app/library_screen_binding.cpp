@@ -16,7 +16,7 @@
 #include "features/library/domain/playlist_playback.h"
 #include "features/library/wiring/queue_playlist_playback.h"
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
-#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
 #include "features/download_submission/wiring/home_library_bindings.h"
 #include "features/library/data/library_collection_watch.h"
 #include "features/library/presentation/screens/library_screen_host.h"

@@ -81,7 +81,7 @@
 #include "features/download_submission/data/clipboard_preview_coordinator.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/domain/settings_catalog.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/download_runtime/data/download_store/sealed_browser_requests.h"
 #include "features/browser/data/browser_direct_request_vault.h"

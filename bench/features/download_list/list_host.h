@@ -7,7 +7,7 @@
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_opener.h"
-#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
 #include "../../../tests/features/download_list/fake_command_target.h"
 #include "../../../tests/support/fixed_snack_bar_host.h"
 

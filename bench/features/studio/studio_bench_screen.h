@@ -43,7 +43,10 @@ struct NoSpeech final : StudioSpeech {
     QCoro::Task<bool> ensureEngine(std::function<void(double)>) override { co_return false; }
     QCoro::Task<bool> hasModel(WhisperQuality) override { co_return false; }
     QCoro::Task<bool> ensureModel(WhisperQuality, std::function<void(double)>) override { co_return false; }
-    std::shared_ptr<void> transcribe(QString, QString, QString, WhisperQuality, bool, WhisperSink) override { return {}; }
+    std::shared_ptr<void> transcribe(QString, QString, QString, WhisperQuality, bool,
+                                     std::shared_ptr<WhisperListener>) override {
+        return {};
+    }
     void finishUnheard(std::shared_ptr<void>) override {}
     void cancel() override {}
 };

@@ -14,8 +14,7 @@ SqliteException::SqliteException(int extendedCode, QString message, QString sql)
 }
 
 DatabaseStateError::DatabaseStateError(QString code)
-    : m_code(std::move(code))
-    , m_what("Bad state: " + m_code.toStdString())
+    : CodedError(code, QStringLiteral("Bad state: ") + code)
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
+
 #include <QString>
 #include <exception>
 #include <string>
@@ -24,15 +26,9 @@ private:
 };
 
 // A refused operation; the message is a snake_case code such as "download_not_found".
-class DatabaseStateError final : public std::exception {
+class DatabaseStateError final : public CodedError<> {
 public:
     explicit DatabaseStateError(QString code);
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
 };
 
 // A bad argument, raised before the database is touched.

@@ -5,14 +5,23 @@
 #include "features/download_runtime/domain/orchestration/download_starter.h"
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/extraction/domain/usecases/extraction_service.h"
+#include "features/settings/domain/settings_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 #include <stdexcept>
 
 namespace korvel::test {
 
 using namespace Qt::Literals::StringLiterals;
+
+// The settings held for a process whose active preset is `preset`.
+inline std::shared_ptr<SettingsStore> settingsWithPreset(const FormatPresetExtended& preset) {
+    auto settings = std::make_shared<SettingsStore>();
+    settings->setActivePreset(ActivePresetState::automaticFor(preset));
+    return settings;
+}
 
 // The settings, folders and library of a brand that saves where the user's
 // downloads go; nothing else of the road is reached.

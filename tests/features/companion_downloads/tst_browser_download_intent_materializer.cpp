@@ -39,7 +39,7 @@ struct Materializing {
 
     std::shared_ptr<BrowserDownloadIntentMaterializer> materializer() {
         BrowserDownloadIntentMaterializer::Deps deps{submitter, starter, extraction, referers,
-                                                     [this] { return preset; }, cookieFolder};
+                                                     settingsWithPreset(preset), cookieFolder};
         return std::make_shared<BrowserDownloadIntentMaterializer>(std::move(deps),
                                                                    DownloadPathSuggestionService(Brand::korvel));
     }

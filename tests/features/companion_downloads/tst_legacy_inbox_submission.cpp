@@ -45,7 +45,7 @@ struct LegacyStarting {
         extraction->qualities = {best};
     }
     void start(LegacyInboxDownload download) {
-        BrowserHandoffServices services{submitter, starter, extraction, referers, [this] { return preset; },
+        BrowserHandoffServices services{submitter, starter, extraction, referers, settingsWithPreset(preset),
                                         submitter->home.path() + u"/cookies"_s};
         auto submission = std::make_shared<LegacyInboxSubmission>(
             LegacyInboxSubmission::Deps{services, requests, rows, u"[korvel-dl]"_s},

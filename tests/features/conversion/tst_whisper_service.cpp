@@ -95,16 +95,16 @@ struct WhisperRig {
     }
 };
 
-struct Heard {
+struct Heard final : WhisperListener {
     QList<WhisperProgress> events;
     std::shared_ptr<WhisperRun> run;
     QString ending() const { return events.isEmpty() ? QString() : events.last().error.value_or(events.last().stage); }
+    void heard(const WhisperProgress& event) override { events.append(event); }
 };
 
 std::shared_ptr<Heard> transcribe(WhisperService& whisper, const QString& input) {
     auto heard = std::make_shared<Heard>();
-    heard->run = whisper.transcribe(installedFfmpeg(), u"auto"_qs, input, WhisperQuality::balanced, false,
-                                    [heard = heard.get()](const WhisperProgress& p) { heard->events.append(p); });
+    heard->run = whisper.transcribe(installedFfmpeg(), u"auto"_qs, input, WhisperQuality::balanced, false, heard);
     return heard;
 }
 

@@ -8,7 +8,7 @@
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/crash_signals/domain/session_activity_rules.h"
 #include "features/crash_signals/wiring/crash_signal_hooks.h"
-#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/presentation/playback_surface_session.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "core/ui/app_snack_bar.h"
 #include "fake_command_target.h"
-#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
 #include "support/manual_clock.h"
 
 #include <QObject>

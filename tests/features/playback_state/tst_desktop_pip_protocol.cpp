@@ -2,7 +2,7 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/json_fields.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/playback_state/desktop_pip_protocol.h"
+#include "features/playback_state/domain/desktop_pip_protocol.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

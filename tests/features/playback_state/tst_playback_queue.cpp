@@ -1,4 +1,4 @@
-#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
 #include "support/fixed_random.h"
 #include "support/test_registry.h"
 

@@ -1,4 +1,4 @@
-#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/presentation/playback_surface_session.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "fake_pip_player.h"
-#include "features/playback_state/player_manager.h"
+#include "features/playback_state/domain/player_manager.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -1,6 +1,6 @@
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/playback_state/player_prefs_service.h"
-#include "features/playback_state/player_speed_and_chapters.h"
+#include "features/playback_state/domain/player_prefs_service.h"
+#include "features/playback_state/domain/player_speed_and_chapters.h"
 #include "support/test_registry.h"
 
 #include <QCryptographicHash>

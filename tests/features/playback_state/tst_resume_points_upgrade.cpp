@@ -2,7 +2,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/storage/preferences/json_file_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 

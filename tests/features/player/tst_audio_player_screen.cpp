@@ -1,5 +1,5 @@
 #include "core/l10n/app_localizations.h"
-#include "features/playback_state/player_speed_and_chapters.h"
+#include "features/playback_state/domain/player_speed_and_chapters.h"
 #include "features/player/presentation/audio_player_rules.h"
 #include "features/player/presentation/audio_player_screen_state.h"
 #include "features/shell/shell_translations.h"

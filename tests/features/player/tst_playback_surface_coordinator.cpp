@@ -1,4 +1,4 @@
-#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/presentation/playback_surface_session.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"

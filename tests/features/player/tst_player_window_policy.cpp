@@ -1,5 +1,5 @@
 #include "../playback_state/fake_pip_player.h"
-#include "features/playback_state/player_manager.h"
+#include "features/playback_state/domain/player_manager.h"
 #include "features/player/presentation/player_window_policy.h"
 #include "player_port_fakes.h"
 #include "support/manual_clock.h"

@@ -1,5 +1,5 @@
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/playback_state/player_prefs_service.h"
+#include "features/playback_state/domain/player_prefs_service.h"
 #include "features/player/data/opensubtitles_client.h"
 #include "features/player/presentation/subtitle_search_results.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"

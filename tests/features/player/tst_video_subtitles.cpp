@@ -1,5 +1,5 @@
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/playback_state/player_prefs_service.h"
+#include "features/playback_state/domain/player_prefs_service.h"
 #include "features/player/domain/player_track.h"
 #include "features/player/presentation/media_info_helpers.h"
 #include "features/player/presentation/media_info_sections.h"

@@ -1,7 +1,7 @@
 #include "core/platform/monotonic_clock.h"
 #include "fake_cookie_leases.h"
 #include "fake_intake_ports.h"
-#include "features/vault/store_wiring/vault_store_providers.h"
+#include "features/vault/wiring/vault_store_providers.h"
 #include "home_road_fixture.h"
 #include "features/download_submission/data/download_road.h"
 #include "features/vault/presentation/vault_notifier.h"

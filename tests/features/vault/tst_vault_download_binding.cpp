@@ -1,7 +1,7 @@
 #include "features/download_runtime/domain/runtime/download_vault_port.h"
 #include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/vault_notifier.h"
-#include "features/vault/store_wiring/vault_store_providers.h"
+#include "features/vault/wiring/vault_store_providers.h"
 #include "support/app_log_capture.h"
 #include "support/test_registry.h"
 #include "vault_binding_fixture.h"

@@ -10,7 +10,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/wiring/vault_providers.h"
-#include "features/vault/store_wiring/vault_store_providers.h"
+#include "features/vault/wiring/vault_store_providers.h"
 #include "support/manual_clock.h"
 #include "support/test_files.h"
 #include "vault_test_support.h"

@@ -14,6 +14,12 @@ using korvel::test::Sheet;
 
 namespace {
 
+class RecordedFollowFailures final : public FollowFailureToast {
+public:
+    QStringList keys;
+    void showFollowFailure(const QString& messageKey) override { keys.append(messageKey); }
+};
+
 // Answers each follow with the next scripted failure (none: followed),
 // holding every answer until `release` while `held` is set.
 struct ScriptedFollower final : SourceFollowPort {
@@ -62,11 +68,11 @@ class SearchSheetFollowingTest : public QObject {
     std::shared_ptr<ScriptedFollower> follower;
     std::shared_ptr<ScriptedSignIn> signIn;
     std::shared_ptr<FollowingWatch<QList<SubscribedChannel>>> followed;
-    QStringList toasts;
+    // The failures' message keys, as the toast was asked to show them.
+    std::shared_ptr<RecordedFollowFailures> failures;
 
     std::unique_ptr<Sheet> discovery(const QString& text) {
-        FollowRunner::Ports ports{follower, signIn, [this](const QString& message) { toasts.append(message); },
-                                  [](const QString& key) { return u"tr:"_s + key; }};
+        FollowRunner::Ports ports{follower, signIn, failures};
         return std::make_unique<Sheet>(text, ports, followed);
     }
 
@@ -76,7 +82,7 @@ private Q_SLOTS:
         signIn = std::make_shared<ScriptedSignIn>();
         followed = std::make_shared<FollowingWatch<QList<SubscribedChannel>>>();
         followed->deliver({});
-        toasts.clear();
+        failures = std::make_shared<RecordedFollowFailures>();
     }
 
     // Channel discovery searches channels only and offers no suggestions;
@@ -107,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(follower->asked.size(), 1);
         QCOMPARE(follower->asked.first().id, u"UCmaker"_s);
         QCOMPARE(follower->asked.first().title, u"Maker"_s);
-        QVERIFY(toasts.isEmpty());
+        QVERIFY(failures->keys.isEmpty());
 
         followed->deliver({followedSource(u"UCmaker"_s, u"@maker"_s, u"https://www.youtube.com/channel/UCmaker"_s)});
         QCOMPARE(sheet->model->followButton(0, row).value(u"label"_s).toString(), u"navigation.following"_s);
@@ -125,13 +131,13 @@ private Q_SLOTS:
             << true << QList<std::exception_ptr>{failing("TikTok login required")} << 2 << QStringList();
         QTest::newRow("signed in, refused again")
             << true << QList<std::exception_ptr>{failing("login required"), failing("tiktok session expired")} << 2
-            << QStringList{u"tr:followingWorkspace.followSignInTiktok"_s};
+            << QStringList{u"followingWorkspace.followSignInTiktok"_s};
         QTest::newRow("declined keeps the first failure")
             << false << QList<std::exception_ptr>{failing("tiktok: login required")} << 1
-            << QStringList{u"tr:followingWorkspace.followSignInTiktok"_s};
+            << QStringList{u"followingWorkspace.followSignInTiktok"_s};
         QTest::newRow("an author is no sign-in")
             << true << QList<std::exception_ptr>{failing("tiktok author not found")} << 1
-            << QStringList{u"tr:followingWorkspace.followFailed"_s};
+            << QStringList{u"followingWorkspace.followFailed"_s};
     }
     void aSignInAndOneRetry() {
         QFETCH(bool, signedIn);
@@ -153,7 +159,7 @@ private Q_SLOTS:
         sheet->model->follow(1, 0);
         QTRY_VERIFY(!sheet->model->followButton(1, 0).value(u"running"_s).toBool());
         QCOMPARE(follower->asked.size(), attempts);
-        QCOMPARE(toasts, shown);
+        QCOMPARE(failures->keys, shown);
         if (attempts == 2)
             QCOMPARE(signIn->renewed, QStringList{creator.profileUrl});
         for (const bool explained : signIn->explained)

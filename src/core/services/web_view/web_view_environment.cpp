@@ -5,9 +5,8 @@ namespace korvel {
 using namespace Qt::Literals::StringLiterals;
 
 WebViewPlatformError::WebViewPlatformError(QString code, QString message)
-    : m_code(std::move(code))
+    : CodedError(code, message + u" ("_s + code + u")"_s)
     , m_message(std::move(message))
-    , m_what((m_message + u" ("_s + m_code + u")"_s).toStdString())
 {
 }
 

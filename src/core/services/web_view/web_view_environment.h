@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -33,19 +35,15 @@ public:
 
 // A failure of the web view platform with its code; "0x80070002" means the
 // web view runtime is not installed.
-class WebViewPlatformError final : public std::exception {
+class WebViewPlatformError final : public CodedError<> {
 public:
     WebViewPlatformError(QString code, QString message);
-    const QString& code() const { return m_code; }
     const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_what.c_str(); }
 
     static constexpr const char* runtimeMissingCode = "0x80070002";
 
 private:
-    QString m_code;
     QString m_message;
-    std::string m_what;
 };
 
 // Why the shared environment did not start.

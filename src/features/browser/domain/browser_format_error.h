@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
+
 #include <QString>
 #include <exception>
 #include <string>
@@ -8,17 +10,10 @@ namespace korvel::browser {
 
 // Input from the companion browser that breaks a rule; the message is the
 // snake_case code of the rule.
-class BrowserFormatError final : public std::exception {
+class BrowserFormatError final : public CodedError<> {
 public:
     explicit BrowserFormatError(QString code)
-        : m_code(std::move(code))
-        , m_what(m_code.toStdString()) {}
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
+        : CodedError(std::move(code)) {}
 };
 
 } // namespace korvel::browser

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
@@ -12,14 +13,10 @@ namespace korvel {
 
 // A call whose other side has no handler, by its code: "CHANNEL_UNREGISTERED"
 // or "CHANNEL_NOT_FOUND".
-class WindowChannelError final : public std::runtime_error {
+class WindowChannelError final : public CodedError<std::runtime_error> {
 public:
     explicit WindowChannelError(QString code)
-        : std::runtime_error(code.toStdString()), m_code(std::move(code)) {}
-    const QString& code() const { return m_code; }
-
-private:
-    QString m_code;
+        : CodedError(std::move(code)) {}
 };
 
 // This engine's end of a named window channel: one handler for the calls

@@ -46,26 +46,24 @@ ConversionSink ConversionRepositoryImpl::removingOutputOnFailure(ConversionSink 
     };
 }
 
-std::shared_ptr<ConversionRun> ConversionRepositoryImpl::convertFile(const ConversionJob& job,
-                                                                     ConversionSink sink) {
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::launchFileJob(FileStep step, const ConversionJob& job,
+                                                                       ConversionSink sink) {
     const auto datasource = m_datasource;
     return launch(
-        [datasource, job](std::shared_ptr<ConversionEvents> events) {
-            return datasource->convert(job.config, job.duration, job.inputPath, job.id, job.outputPath,
-                                       events);
+        [datasource, step, job](std::shared_ptr<ConversionEvents> events) {
+            return (*datasource.*step)(job.config, job.duration, job.inputPath, job.id, job.outputPath, events);
         },
         removingOutputOnFailure(std::move(sink), job.outputPath));
 }
 
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::convertFile(const ConversionJob& job,
+                                                                     ConversionSink sink) {
+    return launchFileJob(&ConversionDatasource::convert, job, std::move(sink));
+}
+
 std::shared_ptr<ConversionRun> ConversionRepositoryImpl::stabilizeFile(const ConversionJob& job,
                                                                        ConversionSink sink) {
-    const auto datasource = m_datasource;
-    return launch(
-        [datasource, job](std::shared_ptr<ConversionEvents> events) {
-            return datasource->stabilize(job.config, job.duration, job.inputPath, job.id, job.outputPath,
-                                         events);
-        },
-        removingOutputOnFailure(std::move(sink), job.outputPath));
+    return launchFileJob(&ConversionDatasource::stabilize, job, std::move(sink));
 }
 
 std::shared_ptr<ConversionRun> ConversionRepositoryImpl::concatFiles(const ConversionConfig& config,

@@ -11,6 +11,7 @@
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
+#include "core/utils/required_port.h"
 #include "features/conversion/data/conversion_process_runner.h"
 #include "features/conversion/data/job_workspace.h"
 #include "features/conversion/data/pinned_download.h"
@@ -215,25 +216,28 @@ void WhisperService::finishUnheard(std::shared_ptr<WhisperRun> run) {
 }
 
 std::shared_ptr<WhisperRun> WhisperService::transcribe(QString ffmpegPath, QString language, QString inputPath,
-                                                       WhisperQuality quality, bool translate, WhisperSink sink) {
+                                                       WhisperQuality quality, bool translate,
+                                                       std::shared_ptr<WhisperListener> listener) {
+    requiredPort(listener, "WhisperService", "transcription listener");
     auto handle = std::make_shared<WhisperRun>(ProcessCancellation::create());
     if (m_stop) {
         // Both runs would share one engine slot and one result file.
         *handle->m_ended = true;
-        sink(failure(QStringLiteral("A transcription is already running")));
+        listener->heard(failure(QStringLiteral("A transcription is already running")));
         return handle;
     }
     m_stop = handle->m_stop;
-    detach(run(ffmpegPath, language, inputPath, quality, translate, std::move(sink), handle->m_stop, handle->m_ended),
+    detach(run(ffmpegPath, language, inputPath, quality, translate, std::move(listener), handle->m_stop,
+               handle->m_ended),
            this);
     return handle;
 }
 
 QCoro::Task<> WhisperService::run(QString ffmpegPath, QString language, QString inputPath, WhisperQuality quality,
-                                  bool translate, WhisperSink sink, std::shared_ptr<ProcessCancellation> stop,
-                                  std::shared_ptr<bool> ended) {
+                                  bool translate, std::shared_ptr<WhisperListener> listener,
+                                  std::shared_ptr<ProcessCancellation> stop, std::shared_ptr<bool> ended) {
     const Lifetime life(this);
-    auto steps = runSteps(ffmpegPath, language, inputPath, quality, translate, sink, stop);
+    auto steps = runSteps(ffmpegPath, language, inputPath, quality, translate, listener, stop);
     const Caught<void> ran = co_await caught(std::move(steps));
     if (!life)
         co_return;
@@ -242,28 +246,29 @@ QCoro::Task<> WhisperService::run(QString ffmpegPath, QString language, QString 
     m_unheard.reset();
     if (const std::exception_ptr error = ran.exceptionOrNull()) {
         if (errorIs<ProcessCancelledException>(error)) {
-            sink(failure(QStringLiteral("Cancelled")));
+            listener->heard(failure(QStringLiteral("Cancelled")));
         } else {
             appLogger().error(QStringLiteral("[Whisper] Transcription error: ") + errorText(error));
-            sink(failure(QStringLiteral("Transcription error: ") + errorText(error)));
+            listener->heard(failure(QStringLiteral("Transcription error: ") + errorText(error)));
         }
     }
     *ended = true;
 }
 
 QCoro::Task<> WhisperService::runSteps(QString ffmpegPath, QString language, QString inputPath,
-                                       WhisperQuality quality, bool translate, WhisperSink sink,
+                                       WhisperQuality quality, bool translate,
+                                       std::shared_ptr<WhisperListener> listener,
                                        std::shared_ptr<ProcessCancellation> stop) {
     const Lifetime life(this);
     const QString model = co_await modelPath(quality);
     if (!life)
         throw ProcessCancelledException();
     if (!QFileInfo::exists(enginePath()) || !QFileInfo::exists(model)) {
-        sink(failure(QStringLiteral("The speech engine is not installed yet")));
+        listener->heard(failure(QStringLiteral("The speech engine is not installed yet")));
         co_return;
     }
     const JobWorkspace workspace(m_paths->temporaryDirectory(), QStringLiteral("stt"));
-    sink({0.02, QStringLiteral("Preparing audio"), std::nullopt, std::nullopt});
+    listener->heard({0.02, QStringLiteral("Preparing audio"), std::nullopt, std::nullopt});
     const QString wav = workspace.filePath(QStringLiteral("audio.wav"));
     const QStringList extraction{QStringLiteral("-y"),  QStringLiteral("-i"),     inputPath,
                                  QStringLiteral("-vn"), QStringLiteral("-ac"),    QStringLiteral("1"),
@@ -278,7 +283,7 @@ QCoro::Task<> WhisperService::runSteps(QString ffmpegPath, QString language, QSt
     if (!life || extracted.cancelled)
         throw ProcessCancelledException();
     if (extracted.exitCode != 0 || !QFileInfo::exists(wav)) {
-        sink(failure(QStringLiteral("Could not read the audio track")));
+        listener->heard(failure(QStringLiteral("Could not read the audio track")));
         co_return;
     }
     const QString out = workspace.filePath(QStringLiteral("out"));
@@ -290,9 +295,9 @@ QCoro::Task<> WhisperService::runSteps(QString ffmpegPath, QString language, QSt
               << QStringLiteral("-ml") << QStringLiteral("42") << QStringLiteral("-sow") << QStringLiteral("-pp");
     appLogger().info(QStringLiteral("[Whisper] ") + enginePath() + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     EngineRunHooks hooks;
-    hooks.stderrLine = [sink](const QString& line) {
+    hooks.stderrLine = [listener](const QString& line) {
         if (const std::optional<double> fraction = listeningFraction(line))
-            sink({*fraction, QStringLiteral("Listening"), std::nullopt, std::nullopt});
+            listener->heard({*fraction, QStringLiteral("Listening"), std::nullopt, std::nullopt});
     };
     const QString engine = enginePath();
     const std::optional<QString> engineFolder = QFileInfo(engine).absolutePath();
@@ -301,14 +306,14 @@ QCoro::Task<> WhisperService::runSteps(QString ffmpegPath, QString language, QSt
         throw ProcessCancelledException();
     const QString srt = out + QStringLiteral(".srt");
     if (result.exitCode != 0 || !QFileInfo::exists(srt)) {
-        sink(failure(QStringLiteral("Speech recognition failed (code %1)").arg(result.exitCode)));
+        listener->heard(failure(QStringLiteral("Speech recognition failed (code %1)").arg(result.exitCode)));
         co_return;
     }
     const QString last = QDir(root()).filePath(QStringLiteral("last.srt"));
     QFile::remove(last);
     if (!QFile::copy(srt, last))
         throw AppException::storage(QStringLiteral("Could not keep the transcript"), last);
-    sink({1.0, QStringLiteral("Done"), last, std::nullopt});
+    listener->heard({1.0, QStringLiteral("Done"), last, std::nullopt});
 }
 
 } // namespace korvel

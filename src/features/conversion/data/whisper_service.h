@@ -68,10 +68,11 @@ public:
     QCoro::Task<bool> ensureModel(WhisperQuality quality, std::function<void(double)> progress);
     QCoro::Task<QString> modelPath(WhisperQuality quality);
 
-    // Starts at once and reports to the sink until its final event; a second
-    // run while one goes is refused.
+    // Starts at once and reports to the listener until its final event; a
+    // second run while one goes is refused.
     std::shared_ptr<WhisperRun> transcribe(QString ffmpegPath, QString language, QString inputPath,
-                                           WhisperQuality quality, bool translate, WhisperSink sink);
+                                           WhisperQuality quality, bool translate,
+                                           std::shared_ptr<WhisperListener> listener);
     // Stops the running extraction or engine; the run then ends "Cancelled".
     void cancel();
     // Takes over a caller's hold that nobody listens to any more: its run
@@ -88,10 +89,11 @@ public:
 private:
     QCoro::Task<bool> downloadEngine(std::function<void(double)> progress);
     QCoro::Task<> run(QString ffmpegPath, QString language, QString inputPath, WhisperQuality quality,
-                      bool translate, WhisperSink sink, std::shared_ptr<ProcessCancellation> stop,
-                      std::shared_ptr<bool> ended);
+                      bool translate, std::shared_ptr<WhisperListener> listener,
+                      std::shared_ptr<ProcessCancellation> stop, std::shared_ptr<bool> ended);
     QCoro::Task<> runSteps(QString ffmpegPath, QString language, QString inputPath, WhisperQuality quality,
-                           bool translate, WhisperSink sink, std::shared_ptr<ProcessCancellation> stop);
+                           bool translate, std::shared_ptr<WhisperListener> listener,
+                           std::shared_ptr<ProcessCancellation> stop);
 
     QString m_supportFolder;
     WhisperSources m_sources;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace korvel {
@@ -18,6 +17,12 @@ struct WhisperProgress {
     std::optional<QString> error;
 };
 
-using WhisperSink = std::function<void(const WhisperProgress&)>;
+// Hears one transcription's events, up to its final one: a transcript's
+// path or an error.
+class WhisperListener {
+public:
+    virtual ~WhisperListener() = default;
+    virtual void heard(const WhisperProgress& event) = 0;
+};
 
 } // namespace korvel

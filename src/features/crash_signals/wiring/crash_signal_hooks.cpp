@@ -13,7 +13,7 @@
 #include "features/crash_signals/wiring/notifier_listed_downloads.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/presentation/playback_surface_session.h"
 #include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/domain/support_providers.h"
 

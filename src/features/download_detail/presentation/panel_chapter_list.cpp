@@ -1,7 +1,7 @@
 #include "features/download_detail/presentation/panel_chapter_list.h"
 
 #include "features/download_detail/domain/panel_tabs.h"
-#include "features/playback_state/player_speed_and_chapters.h"
+#include "features/playback_state/domain/player_speed_and_chapters.h"
 
 namespace korvel {
 

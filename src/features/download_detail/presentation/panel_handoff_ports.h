@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/domain/playback_surface.h"
 
 #include <functional>
 #include <memory>

@@ -11,13 +11,13 @@
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/panel_player_source.h"
 #include "features/download_list/presentation/download_files.h"
-#include "features/playback_state/host_player.h"
-#include "features/playback_state/playback_queue_notifier.h"
-#include "features/playback_state/player_manager.h"
-#include "features/playback_state/player_overlay_lifecycle_service.h"
-#include "features/playback_state/player_safety.h"
-#include "features/playback_state/player_startup_guard.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/host_player.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
+#include "features/playback_state/domain/player_manager.h"
+#include "features/playback_state/domain/player_overlay_lifecycle_service.h"
+#include "features/playback_state/domain/player_safety.h"
+#include "features/playback_state/domain/player_startup_guard.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

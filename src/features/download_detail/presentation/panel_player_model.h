@@ -4,9 +4,9 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_detail/presentation/panel_handoff_ports.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/playback_state/playback_surface.h"
-#include "features/playback_state/playback_surface_session.h"
-#include "features/playback_state/player_prefs_service.h"
+#include "features/playback_state/domain/playback_surface.h"
+#include "features/playback_state/presentation/playback_surface_session.h"
+#include "features/playback_state/domain/player_prefs_service.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -12,7 +12,7 @@
 #include "features/download_detail/presentation/panel_queue_list.h"
 #include "features/download_detail/presentation/panel_track_list.h"
 #include "features/download_detail/presentation/panel_track_source.h"
-#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 
 

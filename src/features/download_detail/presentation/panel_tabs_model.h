@@ -2,7 +2,7 @@
 
 #include "core/network/state_cell.h"
 #include "features/download_detail/domain/panel_tabs.h"
-#include "features/playback_state/host_player.h"
+#include "features/playback_state/domain/host_player.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "features/download_detail/wiring/mpv_panel_player_source.h"
 
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/player/data/mpv_player.h"
 
 namespace korvel {

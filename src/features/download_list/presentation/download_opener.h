@@ -8,9 +8,9 @@
 #include "features/conversion/studio/studio_launch.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_file_check.h"
-#include "features/playback_state/playback_queue_notifier.h"
-#include "features/playback_state/playback_surface.h"
-#include "features/playback_state/player_screens.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
+#include "features/playback_state/domain/playback_surface.h"
+#include "features/playback_state/domain/player_screens.h"
 
 #include <QObject>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/group_commands.h"
 #include "features/download_list/domain/history/source_execution_item_view.h"
-#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
 #include "features/browser/data/browser_envelope_downloads.h"
 #include "features/download_submission/data/browser_handoff_services.h"
 #include "features/download_model/domain/entities/video_info.h"
@@ -17,17 +18,10 @@
 namespace korvel {
 
 // An envelope this build cannot carry out; the message is the plan's code.
-class BrowserPlanUnsupported final : public std::exception {
+class BrowserPlanUnsupported final : public CodedError<> {
 public:
     explicit BrowserPlanUnsupported(QString code)
-        : m_code(std::move(code))
-        , m_what(m_code.toStdString()) {}
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
+        : CodedError(std::move(code)) {}
 };
 
 // How an envelope becomes a yt-dlp download.

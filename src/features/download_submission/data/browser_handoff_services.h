@@ -3,7 +3,6 @@
 #include "features/settings/domain/format_preset.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -12,6 +11,7 @@ class DownloadRefererHolder;
 class DownloadStarter;
 class DownloadSubmitter;
 class ExtractionService;
+class SettingsStore;
 
 // What a download the companion browser hands over is made with: the
 // user's settings and folders, the one start of new downloads, extraction,
@@ -21,13 +21,15 @@ struct BrowserHandoffServices {
     std::shared_ptr<DownloadStarter> starter;
     std::shared_ptr<ExtractionService> extraction;
     std::shared_ptr<DownloadRefererHolder> referers;
-    // The active preset as it stands.
-    std::function<FormatPresetExtended()> activePreset;
+    // The settings held for the process, whose active preset a handed-over
+    // download is made with as it stands.
+    std::shared_ptr<const SettingsStore> settings;
     // Where a per-run cookie file for an extraction is leased.
     QString cookieFolder;
 
     // Throws std::invalid_argument naming `owner` when a part is missing.
     void require(const char* owner) const;
+    FormatPresetExtended activePreset() const;
 };
 
 } // namespace korvel

@@ -9,6 +9,7 @@
 #include "features/download_submission/data/browser_save_folder.h"
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/library/domain/home_library_services.h"
+#include "features/settings/domain/settings_store.h"
 
 #include <stdexcept>
 
@@ -35,7 +36,7 @@ MediaType mediaTypeOf(browser::DirectMediaType type) {
 DirectFileSubmission::DirectFileSubmission(Deps deps, DownloadPathSuggestionService paths)
     : m_deps(std::move(deps))
     , m_paths(std::move(paths)) {
-    if (!m_deps.submitter || !m_deps.repository || !m_deps.removals || !m_deps.startNow || !m_deps.presetSaveLocation)
+    if (!m_deps.submitter || !m_deps.repository || !m_deps.removals || !m_deps.startNow || !m_deps.settings)
         throw std::invalid_argument(
             "DirectFileSubmission needs its submitter, repository, removals, start-now and preset location");
 }
@@ -46,7 +47,7 @@ QCoro::Task<QString> DirectFileSubmission::saveFolderFor(QString platform,
         mediaType ? DownloadPathSuggestionService::suggestSubdirectory(VideoPlatformX::fromDbString(platform),
                                                                        mediaTypeOf(*mediaType))
                   : QStringLiteral("Browser Downloads");
-    return browserSaveFolder(m_deps.submitter, m_paths, subfolder, m_deps.presetSaveLocation());
+    return browserSaveFolder(m_deps.submitter, m_paths, subfolder, m_deps.settings->activePreset().activePreset.saveLocation);
 }
 
 QString DirectFileSubmission::titleFor(std::optional<browser::DirectMediaType> mediaType, QString platform,

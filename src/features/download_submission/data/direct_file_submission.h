@@ -3,7 +3,6 @@
 #include "features/browser/data/direct_file_downloads.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -11,6 +10,7 @@ namespace korvel {
 class DownloadRemovals;
 class DownloadRepository;
 class DownloadSubmitter;
+class SettingsStore;
 class StartNowRequests;
 
 // A direct file of the companion browser as the downloads take it: saved
@@ -23,8 +23,9 @@ public:
         std::shared_ptr<DownloadRepository> repository;
         std::shared_ptr<DownloadRemovals> removals;
         std::shared_ptr<StartNowRequests> startNow;
-        // The active preset's own save location, as it stands; may be none.
-        std::function<std::optional<QString>()> presetSaveLocation;
+        // The settings held for the process: the active preset's own save
+        // location as it stands, which may be none.
+        std::shared_ptr<const SettingsStore> settings;
     };
 
     DirectFileSubmission(Deps deps, DownloadPathSuggestionService paths);

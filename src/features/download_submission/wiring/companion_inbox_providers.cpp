@@ -27,8 +27,7 @@
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/download_submission/wiring/download_submitter_providers.h"
 #include "features/extraction/wiring/extraction_service_provider.h"
-#include "features/settings/presentation/active_preset_controller.h"
-#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/wiring/settings_store_providers.h"
 
 namespace korvel {
 
@@ -40,9 +39,7 @@ BrowserHandoffServices handoffServices(ProviderRef& ref) {
     services.starter = ref.watchShared(startDownloadUseCaseProvider);
     services.extraction = ref.watchShared(extractionServiceProvider);
     services.referers = ref.readShared(downloadRefererHolderProvider);
-    services.activePreset = [presets = ref.watchShared(activePresetProvider)] {
-        return presets->state().activePreset;
-    };
+    services.settings = ref.readShared(settingsStoreProvider);
     services.cookieFolder = ref.read(cookieLeaseDirectoryProvider);
     return services;
 }
@@ -79,9 +76,7 @@ const Provider<browser::DownloadInboxRoutes>
         deps.repository = ref.watchShared(downloadRepositoryProvider);
         deps.removals = ref.watchShared(downloadRemovalsProvider);
         deps.startNow = ref.watchShared(downloadStartNowProvider);
-        deps.presetSaveLocation = [presets = ref.watchShared(activePresetProvider)] {
-            return presets->state().activePreset.saveLocation;
-        };
+        deps.settings = ref.readShared(settingsStoreProvider);
         const Brand brand = BrandConfig::current().brand();
         auto downloads = std::make_shared<DirectFileSubmission>(std::move(deps), DownloadPathSuggestionService(brand));
         const QString logPrefix = browser::DownloadInboxClaimStore::logPrefixFor(BrandConfig::current().id());

@@ -24,7 +24,7 @@
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "core/providers/current_value.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"

@@ -32,7 +32,7 @@
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/downloads/presentation/rating_trigger.h"
 #include "features/media_output/wiring/media_output_providers.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/domain/messages_panel_ports.h"

@@ -165,8 +165,9 @@ bool BatchDraft::remove(const QString& id)
 }
 
 BatchDraftRoutingException::BatchDraftRoutingException(QString code, int sourceIndexOffset)
-    : m_code(std::move(code)), m_sourceIndexOffset(sourceIndexOffset),
-      m_what("BatchDraftRoutingException(" + m_code.toStdString() + ", " + std::to_string(sourceIndexOffset) + ")")
+    : CodedError(code, QStringLiteral("BatchDraftRoutingException(") + code + QStringLiteral(", ") +
+                           QString::number(sourceIndexOffset) + u')'),
+      m_sourceIndexOffset(sourceIndexOffset)
 {
 }
 

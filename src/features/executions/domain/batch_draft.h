@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
 #include "features/source_browse/domain/source_browse_submission.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
 
@@ -99,18 +100,14 @@ private:
 
 // Lines that cannot become a draft; the index counts every line ever given
 // to the session, from 0.
-class BatchDraftRoutingException final : public std::exception {
+class BatchDraftRoutingException final : public CodedError<> {
 public:
     BatchDraftRoutingException(QString code, int sourceIndexOffset);
-    const QString& code() const { return m_code; }
     int sourceIndexOffset() const { return m_sourceIndexOffset; }
-    QString toString() const { return QString::fromStdString(m_what); }
-    const char* what() const noexcept override { return m_what.c_str(); }
+    QString toString() const { return QString::fromUtf8(what()); }
 
 private:
-    QString m_code;
     int m_sourceIndexOffset;
-    std::string m_what;
 };
 
 struct BatchDraftRoutingResult {

@@ -96,8 +96,7 @@ SubscriptionDiscoveredItem discoveredItemFromRows(const SubscriptionItemWithSour
 }
 
 SubscriptionConfigurationRejected::SubscriptionConfigurationRejected(QString code)
-    : std::invalid_argument("configuration: Invalid automatic download configuration (" + code.toStdString() + ")")
-    , m_code(std::move(code))
+    : CodedError(code, QStringLiteral("configuration: Invalid automatic download configuration (") + code + u')')
 {
 }
 

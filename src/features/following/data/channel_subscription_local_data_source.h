@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
 #include "core/database/app_database.h"
 #include "features/following/data/following_item_queries.h"
 #include "features/following/data/following_queries.h"
@@ -94,13 +95,9 @@ private:
 
 // An automatic download configuration the store refused; the code is the
 // validation code.
-class SubscriptionConfigurationRejected final : public std::invalid_argument {
+class SubscriptionConfigurationRejected final : public CodedError<std::invalid_argument> {
 public:
     explicit SubscriptionConfigurationRejected(QString code);
-    const QString& code() const { return m_code; }
-
-private:
-    QString m_code;
 };
 
 } // namespace korvel

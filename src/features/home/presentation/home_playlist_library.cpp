@@ -15,7 +15,7 @@
 #include "features/home/domain/playlist_library_rules.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/user_playlists_source.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 
 #include <QTimer>
 #include <algorithm>

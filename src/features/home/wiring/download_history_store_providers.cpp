@@ -10,7 +10,7 @@
 #include "features/home/presentation/download_history_source.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/wiring/home_list_state_providers.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 
 namespace korvel {

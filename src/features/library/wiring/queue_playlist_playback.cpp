@@ -1,8 +1,8 @@
 #include "features/library/wiring/queue_playlist_playback.h"
 
 #include "core/utils/required_port.h"
-#include "features/playback_state/playback_queue_notifier.h"
-#include "features/playback_state/player_screens.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
+#include "features/playback_state/domain/player_screens.h"
 
 namespace korvel {
 

@@ -2,7 +2,7 @@
 
 #include "core/network/state_cell.h"
 #include "features/library/domain/playback_file_use.h"
-#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/presentation/playback_surface_session.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/player/domain/media_player.h"
 
 #include <QSize>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/player/data/render_path.h"
 #include "features/player/domain/video_frame_source.h"
 

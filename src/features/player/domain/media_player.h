@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/playback_state/hardware_decode.h"
-#include "features/playback_state/host_player.h"
+#include "features/playback_state/domain/hardware_decode.h"
+#include "features/playback_state/domain/host_player.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/playback_state/host_player.h"
+#include "features/playback_state/domain/host_player.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -6,8 +6,8 @@
 #include "features/player/presentation/audio_player_rules.h"
 #include "features/player/presentation/mini_video_surface.h"
 #include "features/player/presentation/player_screen_core.h"
-#include "features/playback_state/playback_surface.h"
-#include "features/playback_state/shared_playback_values.h"
+#include "features/playback_state/domain/playback_surface.h"
+#include "features/playback_state/domain/shared_playback_values.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "features/player/presentation/desktop_playback_ports.h"
 
-#include "features/playback_state/playback_queue_notifier.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "features/player/domain/media_player.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"

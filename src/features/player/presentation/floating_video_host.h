@@ -2,8 +2,8 @@
 
 #include "core/network/state_cell.h"
 #include "features/player/domain/media_player.h"
-#include "features/playback_state/playback_surface.h"
-#include "features/playback_state/shared_playback_values.h"
+#include "features/playback_state/domain/playback_surface.h"
+#include "features/playback_state/domain/shared_playback_values.h"
 
 #include "features/player/presentation/audio_player_screen_state.h"
 #include "features/player/presentation/image_viewer_state.h"

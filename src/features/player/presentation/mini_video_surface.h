@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/domain/playback_surface.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "core/utils/json.h"
-#include "features/playback_state/desktop_pip_protocol.h"
+#include "features/playback_state/domain/desktop_pip_protocol.h"
 #include "features/player/presentation/player_host_ports.h"
 #include "features/player/domain/media_player.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/playback_state/desktop_pip_protocol.h"
-#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/domain/desktop_pip_protocol.h"
+#include "features/playback_state/domain/playback_surface.h"
 
 #include <QCoroTask>
 

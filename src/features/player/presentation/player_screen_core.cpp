@@ -8,9 +8,9 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/required_port.h"
-#include "features/playback_state/player_safety.h"
-#include "features/playback_state/playback_queue_notifier.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/player_safety.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "features/player/domain/media_player.h"
 
 #include <QFileInfo>

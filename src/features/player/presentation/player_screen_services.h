@@ -2,8 +2,8 @@
 
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/playback_state/playback_surface.h"
-#include "features/playback_state/shared_playback_values.h"
+#include "features/playback_state/domain/playback_surface.h"
+#include "features/playback_state/domain/shared_playback_values.h"
 #include "features/player/presentation/player_host_ports.h"
 
 #include <memory>

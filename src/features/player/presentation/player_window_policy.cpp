@@ -3,7 +3,7 @@
 #include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
-#include "features/playback_state/player_manager.h"
+#include "features/playback_state/domain/player_manager.h"
 
 #include <QWindow>
 

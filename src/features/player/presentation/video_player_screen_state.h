@@ -11,9 +11,9 @@
 #include "features/player/presentation/video_seek_preview.h"
 #include "features/player/presentation/video_subtitle_controller.h"
 #include "features/player/presentation/video_screen_keys.h"
-#include "features/playback_state/desktop_pip_protocol.h"
-#include "features/playback_state/playback_surface.h"
-#include "features/playback_state/shared_playback_values.h"
+#include "features/playback_state/domain/desktop_pip_protocol.h"
+#include "features/playback_state/domain/playback_surface.h"
+#include "features/playback_state/domain/shared_playback_values.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

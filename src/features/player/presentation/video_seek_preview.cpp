@@ -2,7 +2,7 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/playback_state/player_speed_and_chapters.h"
+#include "features/playback_state/domain/player_speed_and_chapters.h"
 
 #include <QPointer>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
-#include "features/playback_state/player_prefs_service.h"
+#include "features/playback_state/domain/player_prefs_service.h"
 #include "features/player/domain/media_player.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_player_rules.h"

@@ -3,7 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/playback_state/shared_playback_values.h"
+#include "features/playback_state/domain/shared_playback_values.h"
 #include "features/player/domain/player_track.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_subtitle_files.h"

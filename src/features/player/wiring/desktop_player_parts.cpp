@@ -1,7 +1,7 @@
 #include "features/player/wiring/desktop_player_parts.h"
 
 #include "core/providers/provider_container.h"
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/player/data/mpv_player.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"

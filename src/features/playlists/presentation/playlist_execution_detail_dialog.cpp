@@ -9,7 +9,7 @@
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
-#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/presentation/playback_queue_notifier.h"
 #include "features/playlists/domain/playlist_execution_detail_rules.h"
 #include "features/playlists/presentation/playlist_execution_item_rows_model.h"
 

@@ -7,7 +7,7 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/worker.h"
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/settings/domain/settings_backup_file.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/playlist_organization_suggestions.h"

@@ -6,7 +6,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/settings/presentation/settings_browser_page.h"
 #include "features/settings/presentation/settings_files_flow.h"
 #include "features/settings/presentation/settings_general_page.h"

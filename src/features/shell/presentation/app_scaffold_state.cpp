@@ -40,7 +40,7 @@
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/settings/presentation/playlist_organization_suggestions.h"
 #include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"

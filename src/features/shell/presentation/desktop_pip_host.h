@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/playback_state/desktop_pip_protocol.h"
-#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/domain/desktop_pip_protocol.h"
+#include "features/playback_state/domain/playback_surface.h"
 #include "features/shell/domain/player_completion_edge_gate.h"
 #include "features/shell/presentation/desktop_pip_host_ports.h"
 #include "features/shell/presentation/overlay_playback_ports.h"

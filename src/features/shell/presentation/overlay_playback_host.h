@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/domain/playback_surface.h"
 #include "features/shell/domain/player_completion_edge_gate.h"
 #include "features/shell/presentation/overlay_playback_ports.h"
 

@@ -12,7 +12,7 @@
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/following/wiring/following_providers.h"
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"

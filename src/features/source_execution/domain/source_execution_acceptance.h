@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
 #include "features/download_model/domain/entities/source_input_hint.h"
 
 #include <QDateTime>
@@ -113,17 +114,12 @@ struct SourceExecutionAcceptanceResult {
 };
 
 // A selection that cannot become an acceptance, carrying its snake_case code.
-class SourceExecutionAcceptanceDraftException final : public std::runtime_error {
+class SourceExecutionAcceptanceDraftException final : public CodedError<std::runtime_error> {
 public:
     explicit SourceExecutionAcceptanceDraftException(QString code)
-        : std::runtime_error((QStringLiteral("source_execution_acceptance_draft:") + code).toStdString())
-        , m_code(std::move(code))
+        : CodedError(code, QStringLiteral("source_execution_acceptance_draft:") + code)
     {
     }
-    const QString& code() const { return m_code; }
-
-private:
-    QString m_code;
 };
 
 // The ids of one execution planned for a mixed batch.

@@ -1,22 +1,19 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
+
 #include <QString>
 #include <stdexcept>
 
 namespace korvel {
 
 // A destination an execution cannot save into, carrying its snake_case code.
-class SourceExecutionDestinationPreflightException final : public std::runtime_error {
+class SourceExecutionDestinationPreflightException final : public CodedError<std::runtime_error> {
 public:
     explicit SourceExecutionDestinationPreflightException(QString code)
-        : std::runtime_error((QStringLiteral("source_execution_destination:") + code).toStdString())
-        , m_code(std::move(code))
+        : CodedError(code, QStringLiteral("source_execution_destination:") + code)
     {
     }
-    const QString& code() const { return m_code; }
-
-private:
-    QString m_code;
 };
 
 } // namespace korvel

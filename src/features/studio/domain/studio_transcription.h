@@ -43,10 +43,11 @@ public:
     virtual QCoro::Task<bool> ensureEngine(std::function<void(double)> progress) = 0;
     virtual QCoro::Task<bool> hasModel(WhisperQuality quality) = 0;
     virtual QCoro::Task<bool> ensureModel(WhisperQuality quality, std::function<void(double)> progress) = 0;
-    // Reports to the sink until its final event. The hold keeps the run
+    // Reports to the listener until its final event. The hold keeps the run
     // going; letting it go stops the run.
     virtual std::shared_ptr<void> transcribe(QString ffmpeg, QString language, QString inputPath,
-                                             WhisperQuality quality, bool translate, WhisperSink sink) = 0;
+                                             WhisperQuality quality, bool translate,
+                                             std::shared_ptr<WhisperListener> listener) = 0;
     // Lets a run whose listener went on to its end instead of stopping it.
     virtual void finishUnheard(std::shared_ptr<void> hold) = 0;
     virtual void cancel() = 0;

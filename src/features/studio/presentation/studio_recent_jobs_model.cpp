@@ -12,7 +12,7 @@
 #include "features/conversion/domain/conversion_failure.h"
 #include "features/conversion/domain/conversion_job_labels.h"
 #include "features/conversion/domain/conversion_playback_adapter.h"
-#include "features/playback_state/player_screens.h"
+#include "features/playback_state/domain/player_screens.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

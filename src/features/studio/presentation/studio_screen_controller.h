@@ -482,6 +482,9 @@ private:
     void reportQueued(const Result<ConversionJob>& job, StudioToolId tool, bool scroll = true);
     // Applies an edit to the selected line of the open track, when there is one.
     void editSelectedLine(const std::function<void(SubtitleLine&)>& edit);
+    // Hands a transcription's events to the screen while both it and the
+    // run it belongs to last.
+    class TranscriptionListener;
     // One event of the transcription `run` of `inputPath`.
     void heardTranscription(quint64 run, const QString& inputPath, const QString& lang, const WhisperProgress& event);
     void endTranscription(const QString& errorKey = QString());

@@ -10,6 +10,28 @@
 
 namespace korvel {
 
+class StudioScreenController::TranscriptionListener final : public WhisperListener {
+public:
+    TranscriptionListener(StudioScreenController& screen, Lifetime life, quint64 run, QString input, QString lang)
+        : m_screen(screen)
+        , m_life(std::move(life))
+        , m_run(run)
+        , m_input(std::move(input))
+        , m_lang(std::move(lang)) {}
+
+    void heard(const WhisperProgress& event) override {
+        if (m_life && m_screen.m_sttRun == m_run)
+            m_screen.heardTranscription(m_run, m_input, m_lang, event);
+    }
+
+private:
+    StudioScreenController& m_screen;
+    Lifetime m_life;
+    quint64 m_run;
+    QString m_input;
+    QString m_lang;
+};
+
 void StudioScreenController::fillTranscription(StudioSubtitlesView& view) const {
     view.sttRunning = m_sttRunning;
     view.sttProgress = std::clamp(m_sttProgress, 0.0, 1.0);
@@ -124,10 +146,7 @@ QCoro::Task<> StudioScreenController::transcribeTask(QString lang) {
     m_sttHold.reset();
     const QString resultLang = translate ? QStringLiteral("eng") : lang;
     m_sttHold = speech->transcribe(*ffmpeg, StudioTranscription::engineLanguage(lang), input, quality, translate,
-                                   [this, life, run, input, resultLang](const WhisperProgress& event) {
-                                       if (life && m_sttRun == run)
-                                           heardTranscription(run, input, resultLang, event);
-                                   });
+                                   std::make_shared<TranscriptionListener>(*this, life, run, input, resultLang));
 }
 
 void StudioScreenController::heardTranscription(quint64 run, const QString& inputPath, const QString& lang,

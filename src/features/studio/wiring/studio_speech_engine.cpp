@@ -34,9 +34,9 @@ public:
         co_return co_await service->ensureModel(quality, std::move(progress));
     }
     std::shared_ptr<void> transcribe(QString ffmpeg, QString language, QString inputPath, WhisperQuality quality,
-                                     bool translate, WhisperSink sink) override {
+                                     bool translate, std::shared_ptr<WhisperListener> listener) override {
         return m_service->transcribe(std::move(ffmpeg), std::move(language), std::move(inputPath), quality, translate,
-                                     std::move(sink));
+                                     std::move(listener));
     }
     void finishUnheard(std::shared_ptr<void> hold) override {
         // The hold is the one transcribe gave out.

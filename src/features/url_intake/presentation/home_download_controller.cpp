@@ -82,8 +82,7 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad>
     , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "IntakePrompter"))
     , m_field(m_intake.urlFieldError, m_road->ports().texts)
     , m_browserFallback(std::make_shared<UrlFieldBrowserFallback>(m_field, m_starts))
-    , m_startChecks(startCheckPorts(m_road->ports()), m_prompter, Lifetime(m_disposal),
-                    [this](const QString& key) { m_field.showError(key); })
+    , m_startChecks(startCheckPorts(m_road->ports()), m_prompter, Lifetime(m_disposal), m_field)
     , m_capture(m_road, m_intake.capturePopup)
     , m_decision(m_road, decisionPorts(m_road->ports()), m_prompter, m_capture, m_startChecks,
                  Lifetime(m_disposal))
@@ -103,8 +102,7 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad>
                },
                [this] { Q_EMIT busyChanged(); }},
               batchPorts(m_road->ports()))
-    , m_signIn(m_road, m_prompter, m_intake.downloads, Lifetime(m_disposal),
-               [this](const QString& key) { m_field.showError(key); }) {
+    , m_signIn(m_road, m_prompter, m_intake.downloads, Lifetime(m_disposal), m_field) {
     connect(&m_field, &UrlField::textChanged, this, &HomeDownloadController::urlTextChanged);
     connect(m_intake.urlFieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);

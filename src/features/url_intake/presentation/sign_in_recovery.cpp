@@ -6,6 +6,7 @@
 #include "core/utils/url/url_normalizer.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/url_intake/presentation/url_field.h"
 
 namespace korvel {
 
@@ -18,13 +19,13 @@ const QString kLoginRequiredHint = u"errorFeedback.hint.loginRequired"_s;
 SignInRecovery::SignInRecovery(std::shared_ptr<HomeDownloadRoad> road,
                                std::shared_ptr<IntakePrompter> prompter,
                                std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
-                               std::function<void(const QString&)> showHint, QObject* parent)
+                               UrlFieldHints& hints, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_prompter(std::move(prompter))
     , m_downloads(std::move(downloads))
     , m_flow(std::move(flow))
-    , m_showHint(std::move(showHint)) {}
+    , m_hints(hints) {}
 
 void SignInRecovery::log(LogLevel level, const QString& line) const {
     m_road->ports().reports->log(level, line);
@@ -38,7 +39,7 @@ QCoro::Task<> SignInRecovery::handleAutoLogin(QString url, qint64 downloadId, bo
     }
     if (m_loginRetriedDownloadIds.contains(downloadId)) {
         if (m_flow) {
-            m_showHint(kLoginRequiredHint);
+            m_hints.showError(kLoginRequiredHint);
         }
         co_return;
     }
@@ -85,7 +86,7 @@ QCoro::Task<> SignInRecovery::showLoginAndRetryDownloads(QString url, qint64 dow
     const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
     if (!loginUrl) {
         if (m_flow) {
-            m_showHint(kLoginRequiredHint);
+            m_hints.showError(kLoginRequiredHint);
         }
         co_return;
     }

@@ -6,12 +6,12 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
 class DownloadsNotifier;
+class UrlFieldHints;
 
 // Sign-in recovery of downloads that failed for want of a sign-in: a fresh
 // cookie export retries a row once; without cookies the platform's sign-in
@@ -20,11 +20,11 @@ class DownloadsNotifier;
 // the URL field's sign-in hint.
 class SignInRecovery final : public QObject {
 public:
-    // `flow` ends once the home flows are disposed; `showHint` shows
+    // `flow` ends once the home flows are disposed; `hints` shows
     // a message key under the URL field.
     SignInRecovery(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<IntakePrompter> prompter,
                    std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
-                   std::function<void(const QString&)> showHint, QObject* parent = nullptr);
+                   UrlFieldHints& hints, QObject* parent = nullptr);
 
     QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
     bool wasRetriedAfterLogin(qint64 downloadId) const { return m_loginRetriedDownloadIds.contains(downloadId); }
@@ -45,7 +45,7 @@ private:
     std::shared_ptr<IntakePrompter> m_prompter;
     std::shared_ptr<DownloadsNotifier> m_downloads;
     Lifetime m_flow;
-    std::function<void(const QString&)> m_showHint;
+    UrlFieldHints& m_hints;
 
     QSet<QString> m_autoLoginInFlight;
     QSet<QString> m_freshCookieAttempts;

@@ -5,6 +5,7 @@
 #include "core/storage/brand_download_path_resolver.h"
 #include "core/utils/async/lifetime.h"
 #include "features/settings/domain/download_base_folder.h"
+#include "features/url_intake/presentation/url_field.h"
 
 #include <QDir>
 
@@ -32,12 +33,12 @@ QString printablePath(const QString& path) {
 } // namespace
 
 StartChecks::StartChecks(RoadPorts ports, std::shared_ptr<IntakePrompter> prompter, Lifetime flow,
-                         std::function<void(const QString&)> showHint, QObject* parent)
+                         UrlFieldHints& hints, QObject* parent)
     : QObject(parent)
     , m_ports(std::move(ports))
     , m_prompter(std::move(prompter))
     , m_flow(std::move(flow))
-    , m_showHint(std::move(showHint)) {}
+    , m_hints(hints) {}
 
 void StartChecks::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
@@ -49,7 +50,7 @@ bool StartChecks::refuseOverlongLink(const ClassifiedLink& input, bool backgroun
         u"[Intake] Refused a link of %1 characters, longer than %2"_s.arg(input.link.trimmed().size())
             .arg(kMaxLinkLength));
     if (!background) {
-        m_showHint(*input.overlongKey);
+        m_hints.showError(*input.overlongKey);
     }
     return true;
 }
@@ -144,7 +145,7 @@ void StartChecks::refuseSaveFolder(const QString& folder, SaveFolderState state,
     const QString because = why.isEmpty() ? QString() : u" and "_s + why;
     log(LogLevel::warning, u"[Intake] Refused a start: the save folder is %1%2: %3"_s.arg(
                                QString::fromLatin1(toString(state)), because, printablePath(folder)));
-    m_showHint(saveFolderMessageKey(state));
+    m_hints.showError(saveFolderMessageKey(state));
 }
 
 QCoro::Task<bool> StartChecks::libraryAdmitsAutomaticStart(SettingsState settings) {

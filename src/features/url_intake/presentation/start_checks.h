@@ -6,11 +6,12 @@
 #include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
+
+class UrlFieldHints;
 
 // What a start must pass before anything starts: a link short enough for
 // every tool, a save folder that can take files (the default one made on
@@ -28,10 +29,10 @@ public:
         std::shared_ptr<HomeLibraryServices> library;
     };
 
-    // `flow` ends once the home flows are disposed; `showHint` shows
+    // `flow` ends once the home flows are disposed; `hints` shows
     // a message key under the URL field.
     StartChecks(RoadPorts ports, std::shared_ptr<IntakePrompter> prompter, Lifetime flow,
-                std::function<void(const QString&)> showHint, QObject* parent = nullptr);
+                UrlFieldHints& hints, QObject* parent = nullptr);
 
     // A link its classification found too long to hand to any tool is
     // refused with the field's message (none for a background request);
@@ -58,7 +59,7 @@ private:
     RoadPorts m_ports;
     std::shared_ptr<IntakePrompter> m_prompter;
     Lifetime m_flow;
-    std::function<void(const QString&)> m_showHint;
+    UrlFieldHints& m_hints;
 };
 
 } // namespace korvel

@@ -10,9 +10,17 @@ namespace korvel {
 
 class UrlFieldErrorNotifier;
 
+// Where a flow shows a message under the URL field: the translated text of
+// a message key.
+class UrlFieldHints {
+public:
+    virtual ~UrlFieldHints() = default;
+    virtual void showError(const QString& key) = 0;
+};
+
 // The home URL field the download flows share: its text and the message
 // under it. A new text clears the message.
-class UrlField final : public QObject {
+class UrlField final : public QObject, public UrlFieldHints {
     Q_OBJECT
 public:
     // A missing notifier or texts throws std::invalid_argument naming it.
@@ -27,7 +35,7 @@ public:
     QString error() const;
     UrlFieldErrorNotifier& errors() const { return *m_errors; }
     // Shows the translated message of `key` under the field.
-    void showError(const QString& key);
+    void showError(const QString& key) override;
     void clearError();
 
 Q_SIGNALS:

@@ -84,8 +84,7 @@ void deleteVaultResetTempFolder(qint64 downloadId, const std::optional<QString>&
 } // namespace
 
 VaultResetException::VaultResetException(QString code)
-    : m_code(std::move(code))
-    , m_what(("VaultResetException(" + m_code + ")").toStdString()) {}
+    : CodedError(code, "VaultResetException(" + code + ")") {}
 
 VaultResetCoordinator::VaultResetCoordinator(Deps deps)
     : m_deps(std::move(deps)) {}

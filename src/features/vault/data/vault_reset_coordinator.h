@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <exception>
@@ -18,15 +20,9 @@ class VaultPathResolver;
 class VaultReconciliationService;
 
 // A reset step refused; the code is one of the "vault_reset_*" codes.
-class VaultResetException final : public std::exception {
+class VaultResetException final : public CodedError<> {
 public:
     explicit VaultResetException(QString code);
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
 };
 
 // What a reset asks of the downloads and the browser's secret stores.

@@ -10,8 +10,8 @@
 namespace korvel::vault {
 
 namespace {
-std::string vaultErrorText(const char* kind, const QString& code) {
-    return (QString::fromLatin1(kind) + QLatin1Char('(') + code + QLatin1Char(')')).toStdString();
+QString vaultErrorText(const char* kind, const QString& code) {
+    return QString::fromLatin1(kind) + QLatin1Char('(') + code + QLatin1Char(')');
 }
 
 QString ioCode(int number) {
@@ -20,32 +20,26 @@ QString ioCode(int number) {
 } // namespace
 
 VaultException::VaultException(QString code)
-    : m_code(std::move(code))
-    , m_what(vaultErrorText("VaultException", m_code)) {}
+    : CodedError(code, vaultErrorText("VaultException", code)) {}
 
 VaultCryptoException::VaultCryptoException(QString code)
-    : m_code(std::move(code))
-    , m_what(vaultErrorText("VaultCryptoException", m_code)) {}
+    : CodedError(code, vaultErrorText("VaultCryptoException", code)) {}
 
 VaultSetupException::VaultSetupException(QString code)
-    : m_code(std::move(code))
-    , m_what(vaultErrorText("VaultSetupException", m_code)) {}
+    : CodedError(code, vaultErrorText("VaultSetupException", code)) {}
 
 VaultAuthException::VaultAuthException(QString code)
-    : m_code(std::move(code))
-    , m_what(vaultErrorText("VaultAuthException", m_code)) {}
+    : CodedError(code, vaultErrorText("VaultAuthException", code)) {}
 
 VaultThrottledException::VaultThrottledException(int seconds)
     : m_seconds(seconds)
     , m_what("VaultThrottledException(" + std::to_string(seconds) + "s)") {}
 
 VaultStateError::VaultStateError(QString code)
-    : m_code(std::move(code))
-    , m_what(m_code.toStdString()) {}
+    : CodedError(std::move(code)) {}
 
 VaultFormatError::VaultFormatError(QString code)
-    : m_code(std::move(code))
-    , m_what(m_code.toStdString()) {}
+    : CodedError(std::move(code)) {}
 
 VaultException scrubVaultError(const std::exception_ptr& error) {
     if (!error)

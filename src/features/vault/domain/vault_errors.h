@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/coded_error.h"
+
 #include <QString>
 #include <exception>
 #include <string>
@@ -8,51 +10,27 @@ namespace korvel::vault {
 
 // A vault failure whose message is a safe snake_case code: no path, no file
 // name and no text of the user ever goes into it, so it may be stored and shown.
-class VaultException final : public std::exception {
+class VaultException final : public CodedError<> {
 public:
     explicit VaultException(QString code);
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
 };
 
 // The wrapped master key could not be read ("bad_format") or opened ("wrong_key").
-class VaultCryptoException final : public std::exception {
+class VaultCryptoException final : public CodedError<> {
 public:
     explicit VaultCryptoException(QString code);
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
 };
 
 // Setup refused: "already_configured", "secret_too_short", "secure_storage_unavailable".
-class VaultSetupException final : public std::exception {
+class VaultSetupException final : public CodedError<> {
 public:
     explicit VaultSetupException(QString code);
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
 };
 
 // Unlock refused: "wrong_secret", "device_secret_missing".
-class VaultAuthException final : public std::exception {
+class VaultAuthException final : public CodedError<> {
 public:
     explicit VaultAuthException(QString code);
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
 };
 
 // Too many wrong secrets in a row: the next try is allowed after `seconds`.
@@ -68,27 +46,15 @@ private:
 };
 
 // The vault's records disagree with what an operation needs; the message is a code.
-class VaultStateError final : public std::exception {
+class VaultStateError final : public CodedError<> {
 public:
     explicit VaultStateError(QString code);
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
 };
 
 // A value that would become a vault file name has the wrong shape.
-class VaultFormatError final : public std::exception {
+class VaultFormatError final : public CodedError<> {
 public:
     explicit VaultFormatError(QString code);
-    const QString& code() const { return m_code; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
 };
 
 // Any error as a vault code that is safe to store: the vault's own codes as

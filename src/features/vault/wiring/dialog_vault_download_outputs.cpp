@@ -11,7 +11,7 @@
 #include "features/vault/presentation/vault_dialogs.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/wiring/vault_providers.h"
-#include "features/vault/store_wiring/vault_store_providers.h"
+#include "features/vault/wiring/vault_store_providers.h"
 
 #include <QUuid>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "features/vault/wiring/vault_download_port.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/wiring/vault_providers.h"
-#include "features/vault/store_wiring/vault_store_providers.h"
+#include "features/vault/wiring/vault_store_providers.h"
 
 namespace korvel {
 

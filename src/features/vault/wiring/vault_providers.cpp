@@ -20,7 +20,7 @@
 #include "features/vault/data/vault_reset_coordinator.h"
 #include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/vault_notifier.h"
-#include "features/vault/store_wiring/vault_store_providers.h"
+#include "features/vault/wiring/vault_store_providers.h"
 #include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 
 #include <QDir>

@@ -14,8 +14,7 @@ FollowRunner::FollowRunner(Ports ports, QObject* parent)
 {
     requiredPort(m_ports.follower, "FollowRunner", "follower");
     requiredPort(m_ports.signIn, "FollowRunner", "sign-in");
-    if (!m_ports.showError || !m_ports.tr)
-        throw std::invalid_argument("FollowRunner: the toast and the texts are required");
+    requiredPort(m_ports.failures, "FollowRunner", "failure toast");
 }
 
 void FollowRunner::follow(const QString& key, ChannelInfo info)
@@ -57,7 +56,7 @@ QCoro::Task<> FollowRunner::run(QString key, ChannelInfo info)
             }
         }
         if (!attempt.followed())
-            m_ports.showError(m_ports.tr(attempt.messageKey));
+            m_ports.failures->showFollowFailure(attempt.messageKey);
     } catch (...) {
         if (life && !m_closed)
             finish(key);

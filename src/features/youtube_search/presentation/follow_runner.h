@@ -4,12 +4,18 @@
 
 #include <QObject>
 #include <QSet>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
 class FollowingSignIn;
+
+// Tells the person a follow failed, in the text of its message key.
+class FollowFailureToast {
+public:
+    virtual ~FollowFailureToast() = default;
+    virtual void showFollowFailure(const QString& messageKey) = 0;
+};
 
 // The follows a search sheet starts: one per key at a time, with one
 // sign-in and one more try when the site refused for want of a sign-in,
@@ -21,9 +27,7 @@ public:
     struct Ports {
         std::shared_ptr<SourceFollowPort> follower;
         std::shared_ptr<FollowingSignIn> signIn;
-        // A translated error text.
-        std::function<void(const QString& message)> showError;
-        std::function<QString(const QString& key)> tr;
+        std::shared_ptr<FollowFailureToast> failures;
     };
     explicit FollowRunner(Ports ports, QObject* parent = nullptr);
 

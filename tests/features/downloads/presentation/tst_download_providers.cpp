@@ -10,7 +10,7 @@
 #include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"

@@ -20,7 +20,7 @@
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_group_dialog.h"
 #include "features/home/presentation/user_playlists_source.h"
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "support/manual_clock.h"
 #include "repository_test_support.h"

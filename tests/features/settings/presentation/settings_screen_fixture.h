@@ -12,7 +12,7 @@
 #include "features/settings/presentation/telemetry_switches_notifier.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/conversion/studio/studio_output_dir.h"
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 #include "features/settings/presentation/settings_files_flow.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/playlist_organization_suggestions.h"

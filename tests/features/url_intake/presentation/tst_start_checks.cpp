@@ -2,6 +2,7 @@
 #include "features/download_submission/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/start_checks.h"
+#include "features/url_intake/presentation/url_field.h"
 #include "home_road_fixture.h"
 #include "recording_execution_acceptor.h"
 #include "support/task_wait.h"
@@ -17,6 +18,13 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+
+// The message keys shown under the URL field, in order.
+class RecordedHints final : public UrlFieldHints {
+public:
+    QStringList keys;
+    void showError(const QString& key) override { keys << key; }
+};
 
 // A folder no file can be made in, whoever runs the test: a read-only
 // tmpfs mount for root (who writes into any folder whatever its mode),
@@ -270,7 +278,7 @@ private Q_SLOTS:
     void theChecksOnTheirOwn() {
         FakeRoad road;
         LifetimeScope flow;
-        QStringList hints;
+        RecordedHints hints;
         const DownloadRoadPorts& ports = road.controller->road().ports();
         StartChecks checks({.settings = ports.settings,
                             .environment = ports.environment,
@@ -278,21 +286,21 @@ private Q_SLOTS:
                             .notices = ports.notices,
                             .reports = ports.reports,
                             .library = ports.library},
-                           road.prompter, Lifetime(flow), [&hints](const QString& key) { hints << key; });
+                           road.prompter, Lifetime(flow), hints);
         const UrlClassifierService classifier;
         const ClassifiedLink overlong =
             classifyLink(u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a')), classifier);
 
         QVERIFY(checks.refuseOverlongLink(overlong, true));
-        QVERIFY(hints.isEmpty());
+        QVERIFY(hints.keys.isEmpty());
         QVERIFY(checks.refuseOverlongLink(overlong, false));
-        QCOMPARE(hints, QStringList{u"home.linkTooLong"_s});
+        QCOMPARE(hints.keys, QStringList{u"home.linkTooLong"_s});
         QVERIFY(!checks.refuseOverlongLink(classifyLink(u"https://example.com/v"_s, classifier), false));
 
         QCOMPARE(waitTask(checks.admitSaveFolder()), std::optional<QString>(road.fixture.settings.downloadPath));
         flow.end();
         QCOMPARE(waitTask(checks.admitSaveFolder()), std::nullopt);
-        QCOMPARE(hints.size(), 1);
+        QCOMPARE(hints.keys.size(), 1);
     }
 
     void theLinkLimit() {

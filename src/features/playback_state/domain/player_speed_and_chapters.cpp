@@ -1,4 +1,4 @@
-#include "features/playback_state/player_speed_and_chapters.h"
+#include "features/playback_state/domain/player_speed_and_chapters.h"
 
 #include <QLocale>
 #include <algorithm>

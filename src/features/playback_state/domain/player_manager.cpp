@@ -1,4 +1,4 @@
-#include "features/playback_state/player_manager.h"
+#include "features/playback_state/domain/player_manager.h"
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
@@ -7,8 +7,8 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/playback_state/host_player.h"
-#include "features/playback_state/player_safety.h"
+#include "features/playback_state/domain/host_player.h"
+#include "features/playback_state/domain/player_safety.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "features/playback_state/playback_queue_service.h"
+#include "features/playback_state/domain/playback_queue_service.h"
 
 #include "core/utils/files/file_utils.h"
 #include "core/utils/random/system_random.h"

@@ -2,8 +2,8 @@
 
 #include "core/network/state_cell.h"
 #include "core/providers/provider.h"
-#include "features/playback_state/host_player.h"
-#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/domain/host_player.h"
+#include "features/playback_state/domain/playback_surface.h"
 
 #include <QColor>
 #include <QMarginsF>

@@ -1,6 +1,6 @@
-#include "features/playback_state/player_overlay_lifecycle_service.h"
+#include "features/playback_state/domain/player_overlay_lifecycle_service.h"
 
-#include "features/playback_state/player_manager.h"
+#include "features/playback_state/domain/player_manager.h"
 
 #include <QPointer>
 

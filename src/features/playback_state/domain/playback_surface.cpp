@@ -1,6 +1,6 @@
-#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/domain/playback_surface.h"
 
-#include "features/playback_state/player_overlay_lifecycle_service.h"
+#include "features/playback_state/domain/player_overlay_lifecycle_service.h"
 
 namespace korvel {
 

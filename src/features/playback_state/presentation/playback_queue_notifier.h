@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
-#include "features/playback_state/playback_queue_service.h"
+#include "features/playback_state/domain/playback_queue_service.h"
 
 #include <QList>
 #include <QObject>

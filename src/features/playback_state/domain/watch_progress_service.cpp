@@ -1,4 +1,4 @@
-#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/domain/watch_progress_service.h"
 
 #include "core/platform/clock.h"
 #include "core/storage/preferences/preference_store.h"

@@ -1,4 +1,4 @@
-#include "features/playback_state/player_safety.h"
+#include "features/playback_state/domain/player_safety.h"
 
 #include "core/errors/app_exception.h"
 #include "core/utils/async/detach.h"

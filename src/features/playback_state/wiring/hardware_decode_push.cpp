@@ -1,9 +1,10 @@
-#include "features/playback_state/hardware_decode_push.h"
+#include "features/playback_state/wiring/hardware_decode_push.h"
 
 #include "core/platform/timer_source.h"
 #include "core/utils/async/detach.h"
-#include "features/playback_state/hardware_decode.h"
-#include "features/playback_state/player_manager.h"
+#include "features/playback_state/domain/hardware_decode.h"
+#include "features/playback_state/domain/host_player.h"
+#include "features/playback_state/domain/player_manager.h"
 
 namespace korvel {
 

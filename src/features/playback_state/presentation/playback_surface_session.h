@@ -2,7 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
-#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/domain/playback_surface.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "features/playback_state/player_prefs_service.h"
+#include "features/playback_state/domain/player_prefs_service.h"
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"

@@ -1,9 +1,9 @@
-#include "features/playback_state/shared_playback_values.h"
+#include "features/playback_state/domain/shared_playback_values.h"
 
 #include "core/providers/provider_container.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/playback_state/host_player.h"
-#include "features/playback_state/player_state_providers.h"
+#include "features/playback_state/domain/host_player.h"
+#include "features/playback_state/domain/player_state_providers.h"
 
 namespace korvel {
 

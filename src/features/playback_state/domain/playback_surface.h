@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/playback_state/host_player.h"
+#include "features/playback_state/domain/host_player.h"
 
 #include <memory>
 #include <optional>

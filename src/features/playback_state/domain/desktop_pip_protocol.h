@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/playback_state/host_player.h"
+#include "features/playback_state/domain/host_player.h"
 
 #include <QList>
 #include <QMap>

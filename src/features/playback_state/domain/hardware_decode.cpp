@@ -1,4 +1,4 @@
-#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/domain/hardware_decode.h"
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"

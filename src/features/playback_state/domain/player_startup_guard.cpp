@@ -1,4 +1,4 @@
-#include "features/playback_state/player_startup_guard.h"
+#include "features/playback_state/domain/player_startup_guard.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "features/playback_state/player_state_providers.h"
+#include "features/playback_state/domain/player_state_providers.h"
 
 #include "core/providers/provider_container.h"
 

@@ -1,4 +1,4 @@
-#include "features/playback_state/host_player.h"
+#include "features/playback_state/domain/host_player.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/playback_state/player_safety.h"
+#include "features/playback_state/domain/player_safety.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "features/vault/store_wiring/vault_store_providers.h"
+#include "features/vault/wiring/vault_store_providers.h"
 
 #include "core/ui/app_image_cache.h"
 #include "core/config/brand_config.h"

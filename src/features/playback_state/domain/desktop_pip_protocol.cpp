@@ -1,4 +1,4 @@
-#include "features/playback_state/desktop_pip_protocol.h"
+#include "features/playback_state/domain/desktop_pip_protocol.h"
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
