@@ -12,7 +12,10 @@
 // KORVEL_BENCH_MINUTES (1 by default; an hour is the long run outside CI);
 // the counters give the resident memory after the first batch, its highest
 // and at the end, with freed heap pages handed back every minute as the app
-// does; each minute's resident memory is printed as the run goes.
+// does; each minute's resident memory is printed as the run goes. The
+// memory swings between those releases, so the growth compares the median
+// of the first five minutes' samples with that of the last five: one sample
+// taken just before a release would read as growth that is not there.
 #include "core/platform/freed_memory_release.h"
 #include "end_to_end_fixture.h"
 #include "fake_run_engine.h"
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 using namespace korvel;
@@ -144,6 +148,7 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
         int started = 0;
         int batches = 0;
         int minutesSampled = 0;
+        std::vector<double> samples;
         while (SteadyClock::now() < end) {
             QList<qint64> ids;
             for (int i = 0; i < 10; ++i) {
@@ -174,8 +179,9 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
             highest = std::max(highest, double(residentKiB()));
             const auto minute = std::chrono::duration_cast<std::chrono::minutes>(SteadyClock::now() - begin).count();
             if (minute >= minutesSampled) {
+                samples.push_back(double(residentKiB()));
                 std::fprintf(stderr, "resident at minute %lld: %.0f KiB, %d downloads\n",
-                             static_cast<long long>(minute), double(residentKiB()), started);
+                             static_cast<long long>(minute), samples.back(), started);
                 minutesSampled = int(minute) + 1;
             }
         }
@@ -185,7 +191,16 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
         state.counters["rss_after_first_batch_kib"] = first;
         state.counters["rss_highest_kib"] = highest;
         state.counters["rss_at_end_kib"] = last;
-        state.counters["growth_percent"] = first > 0 ? 100.0 * (last - first) / first : 0;
+        const auto medianOf = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return values.empty() ? 0.0 : values[values.size() / 2];
+        };
+        const size_t edge = std::min<size_t>(5, samples.size());
+        const double early = medianOf({samples.begin(), samples.begin() + std::ptrdiff_t(edge)});
+        const double late = medianOf({samples.end() - std::ptrdiff_t(edge), samples.end()});
+        state.counters["rss_first_minutes_kib"] = early;
+        state.counters["rss_last_minutes_kib"] = late;
+        state.counters["growth_percent"] = early > 0 ? 100.0 * (late - early) / early : 0;
     }
 }
 BENCHMARK(BM_MemoryUnderQueuedDownloads)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

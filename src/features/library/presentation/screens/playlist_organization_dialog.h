@@ -2,7 +2,7 @@
 
 #include "core/database/query_records.h"
 #include "core/errors/app_exception.h"
-#include "features/command_bar/presentation/dialog_host.h"
+#include "core/ui/dialog_model.h"
 #include "features/library/domain/library_collection.h"
 
 #include <QCoroTask>
