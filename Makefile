@@ -69,7 +69,7 @@ run: build
 # processor busy) while the other processors idle. There the other programs
 # run first and then the roads side by side, two for each job, with no more
 # than two parts of the kill table at once (kill_table.json): on 2 cores
-# that took the roads from 1,389 s two at a time to about 800 s, where four
+# that took the roads from 1,389 s two at a time to 820-845 s, where four
 # at a time with the kill table unbounded starved its database part. One
 # processor keeps one road at a time. Both halves always run.
 ROAD_LABELS = roads|kill_anywhere
