@@ -65,16 +65,21 @@ run: build
 
 # A road counts as four processors, so that it never starves beside the
 # other programs; below 8 jobs that leaves it alone on the machine, waiting
-# on its media and its display (it keeps about half a processor busy) while
-# the other processors idle. There the other programs run first and then the
-# roads side by side, one for each job. Both halves always run.
+# on its media and its display (it keeps a quarter to three quarters of a
+# processor busy) while the other processors idle. There the other programs
+# run first and then the roads side by side, two for each job, with no more
+# than two parts of the kill table at once (kill_table.json): on 2 cores
+# that took the roads from 1,389 s two at a time to 820-845 s, where four
+# at a time with the kill table unbounded starved its database part. One
+# processor keeps one road at a time. Both halves always run.
 ROAD_LABELS = roads|kill_anywhere
-ROAD_JOBS = $(shell echo $$(( $(JOBS) * 4 )))
+ROAD_JOBS = $(if $(filter 1,$(JOBS)),4,$(shell echo $$(( $(JOBS) * 8 ))))
+KILL_TABLE = $(abspath tests/roads/kill_anywhere/kill_table.json)
 test: build
 ifeq ($(shell test $(JOBS) -lt 8 && echo few),few)
 	cd $(BUILD_DIR) || exit 1; export QT_QPA_PLATFORM=offscreen; \
 		ctest --output-on-failure -j $(JOBS) -LE '$(ROAD_LABELS)'; others=$$?; \
-		ctest --output-on-failure -j $(ROAD_JOBS) -L '$(ROAD_LABELS)'; roads=$$?; \
+		ctest --output-on-failure -j $(ROAD_JOBS) --resource-spec-file $(KILL_TABLE) -L '$(ROAD_LABELS)'; roads=$$?; \
 		exit $$(( others | roads ))
 else
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

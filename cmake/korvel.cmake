@@ -242,9 +242,18 @@ endfunction()
 # is. Run without randomisation, the same QML gives the same file; the other
 # tools of a QML module's folder run that way too. Where the kernel refuses
 # it (some containers), the tools run as they are.
+#
+# rcc writes each file's modification time into its output; a fresh clone's
+# sources and a fresh folder's generated qmldir files are newer each time, so
+# every resource unit missed the cache there too. Every custom command runs
+# with rcc's own override of that time. The QML those resources carry is
+# compiled into the programs, so no cache of QML compiled at run time is
+# ever checked against that time.
+set(KORVEL_CUSTOM_LAUNCHER "env QT_RCC_SOURCE_DATE_OVERRIDE=1")
+set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "${KORVEL_CUSTOM_LAUNCHER}")
 execute_process(COMMAND setarch -R true RESULT_VARIABLE korvel_no_aslr OUTPUT_QUIET ERROR_QUIET)
 if(korvel_no_aslr EQUAL 0)
-  set(KORVEL_QML_TOOL_LAUNCHER "setarch -R")
+  set(KORVEL_QML_TOOL_LAUNCHER "${KORVEL_CUSTOM_LAUNCHER} setarch -R")
 endif()
 function(korvel_qml_module target)
   qt_add_qml_module(${target} ${ARGN})

@@ -109,35 +109,53 @@ class LanguagesRoadTest : public RoadFixture {
         return seen;
     }
 
+    // Where two pictures of a screen differ: how many places, the smallest
+    // rectangle holding them all, and which looks of each were nearest.
+    struct Differences {
+        int count = std::numeric_limits<int>::max();
+        QRect around;
+        qsizetype one = 0;
+        qsizetype other = 0;
+    };
+
     // The fewest places where a look of one screen differs from a look of the other.
-    static int fewestDifferingBlocks(const QList<QImage>& one, const QList<QImage>& other) {
-        int fewest = std::numeric_limits<int>::max();
-        for (const QImage& a : one)
-            for (const QImage& b : other)
-                fewest = std::min(fewest, differingBlocks(a, b));
+    static Differences fewestDifferingBlocks(const QList<QImage>& one, const QList<QImage>& other) {
+        Differences fewest;
+        for (qsizetype i = 0; i < one.size(); ++i) {
+            for (qsizetype j = 0; j < other.size(); ++j) {
+                if (Differences found = differingBlocks(one.at(i), other.at(j)); found.count < fewest.count) {
+                    found.one = i;
+                    found.other = j;
+                    fewest = found;
+                }
+            }
+        }
         return fewest;
     }
 
     // The 4x4 blocks where two pictures of the same screen differ in their
     // mean grey by more than a sixteenth: another word is hundreds of them,
     // while text laid a fraction of a pixel apart is none.
-    static int differingBlocks(const QImage& one, const QImage& other) {
+    static Differences differingBlocks(const QImage& one, const QImage& other) {
         constexpr int side = 4;
         if (one.size() != other.size())
-            return one.width() * one.height();
+            return {one.width() * one.height(), one.rect()};
         const QImage a = one.convertToFormat(QImage::Format_Grayscale8);
         const QImage b = other.convertToFormat(QImage::Format_Grayscale8);
-        int count = 0;
+        Differences found{0, {}};
         for (int top = 0; top + side <= a.height(); top += side) {
             for (int left = 0; left + side <= a.width(); left += side) {
                 int difference = 0;
                 for (int y = top; y < top + side; ++y)
                     for (int x = left; x < left + side; ++x)
                         difference += int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]);
-                count += qAbs(difference) > 16 * side * side;
+                if (qAbs(difference) > 16 * side * side) {
+                    ++found.count;
+                    found.around |= QRect(left, top, side, side);
+                }
             }
         }
-        return count;
+        return found;
     }
 
 private Q_SLOTS:
@@ -195,14 +213,24 @@ private Q_SLOTS:
                                 QStringLiteral("about"), QStringLiteral("home")};
         for (int i = 0; i < names.size(); ++i) {
             const QString shot = QStringLiteral("switch-%1-%2").arg(code, names.at(i));
-            switched.at(i).first().save(QDir(qEnvironmentVariable("KORVEL_ROAD_SHOTS")).filePath(shot + QStringLiteral("-switched.png")));
-            fresh.at(i).first().save(QDir(qEnvironmentVariable("KORVEL_ROAD_SHOTS")).filePath(shot + QStringLiteral("-fresh.png")));
             // Two pictures of a window that stopped drawing read alike.
             QVERIFY2(!isPlain(switched.at(i).first()) && !isPlain(fresh.at(i).first()),
                      qPrintable(QStringLiteral("the %1 screen drew nothing (%2)").arg(names.at(i), shot)));
-            const int differing = fewestDifferingBlocks(switched.at(i), fresh.at(i));
-            QVERIFY2(differing == 0, qPrintable(QStringLiteral("the %1 screen after the switch differs from a fresh start in %2 places (%3)")
-                                                    .arg(names.at(i), QString::number(differing), shot)));
+            const Differences differing = fewestDifferingBlocks(switched.at(i), fresh.at(i));
+            // The nearest looks, so that a difference can be seen.
+            const QDir shots(qEnvironmentVariable("KORVEL_ROAD_SHOTS"));
+            switched.at(i).at(differing.one).save(shots.filePath(shot + QStringLiteral("-switched.png")));
+            fresh.at(i).at(differing.other).save(shots.filePath(shot + QStringLiteral("-fresh.png")));
+            const QRect& around = differing.around;
+            QVERIFY2(differing.count == 0,
+                     qPrintable(QStringLiteral("the %1 screen after the switch differs from a fresh start in %2 places "
+                                               "within %3,%4 %5x%6 (%7)")
+                                    .arg(names.at(i), QString::number(differing.count))
+                                    .arg(around.x())
+                                    .arg(around.y())
+                                    .arg(around.width())
+                                    .arg(around.height())
+                                    .arg(shot)));
         }
     }
 };

@@ -10,6 +10,12 @@ using namespace korvel::test;
 class PlaybackPictureInPictureRoadTest : public PlaybackRoad {
     Q_OBJECT
 
+    // Back from the picture-in-picture window, the card opens the clip in a
+    // player made anew and seeks it, as it did when it first showed: on a
+    // busy machine that takes as long, and the card shows the clip's poster
+    // meanwhile.
+    const int cardComesBack = roadBound(30000);
+
 private Q_SLOTS:
     // The person watches the clip in the floating video, sends it to the
     // picture-in-picture window with the card's button, and brings it back
@@ -40,7 +46,7 @@ private Q_SLOTS:
         saveShot(QStringLiteral("playback-pip"));
 
         ROAD_STEP(pressBackToApp(placed));
-        const Shown back = waitForClipAt(card.seconds, roadBound(15000));
+        const Shown back = waitForClipAt(card.seconds, cardComesBack);
         saveShot(QStringLiteral("playback-pip-back"));
         QVERIFY2(back.difference < mostDifference,
                  qPrintable(QStringLiteral("the card did not come back playing (closest %1 % off at %2 s)")
@@ -126,7 +132,7 @@ private Q_SLOTS:
         saveShot(QStringLiteral("full-player-pip-shortcut"));
 
         ROAD_STEP(pressBackToApp(geometryOf(pip)));
-        const Shown back = waitForClipAt(playing.seconds, roadBound(15000));
+        const Shown back = waitForClipAt(playing.seconds, cardComesBack);
         QVERIFY2(back.difference < mostDifference,
                  qPrintable(QStringLiteral("the card did not come back playing (closest %1 % off at %2 s)")
                                 .arg(back.difference * 100)
