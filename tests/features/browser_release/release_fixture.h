@@ -5,6 +5,7 @@
 #include "features/browser/release/browser_install_state.h"
 #include "features/browser/release/browser_manifest_verifier.h"
 #include "features/browser/release/browser_release_inventory.h"
+#include "features/browser/release/korvel_browser_host.h"
 #include "features/browser/release/strict_base64url.h"
 
 #include <QDir>
@@ -17,6 +18,22 @@
 namespace korvel::test {
 
 using Phase = browser::KorvelBrowserInstallPhase;
+
+// The machine the installer sees in a test: a root and a platform test the
+// test sets, and the last start recorded (program, folder, arguments)
+// instead of run.
+struct RecordingBrowserHost final : browser::KorvelBrowserHost {
+    QString root;
+    bool platformSupported = true;
+    QStringList started;
+
+    bool supported() const override { return platformSupported; }
+    QString installRoot() const override { return root; }
+    std::optional<QString> developmentExecutable() const override { return std::nullopt; }
+    void start(const QString& program, const QStringList& arguments, const QString& folder) override {
+        started = QStringList{program, folder} + arguments;
+    }
+};
 
 // A signing key made for the test run, and envelopes signed with it.
 struct TestSigningKey {

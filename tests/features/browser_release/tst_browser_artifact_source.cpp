@@ -53,12 +53,7 @@ class BrowserArtifactSourceTest : public QObject {
             QString::fromLatin1(encodeBase64Url(m_key.publicKey)), u"Tovanel"_s};
         const int port = m_server->port();
         HttpKorvelBrowserArtifactSource::Transport transport{
-            QSslCertificate::fromPath(m_certificate.certificatePath), [port](const QUrl& url) {
-                QUrl local = url;
-                local.setHost(u"127.0.0.1"_s);
-                local.setPort(port);
-                return local;
-            }};
+            QSslCertificate::fromPath(m_certificate.certificatePath), quint16(port)};
         return std::make_unique<HttpKorvelBrowserArtifactSource>(settings, m_timers, transport);
     }
 

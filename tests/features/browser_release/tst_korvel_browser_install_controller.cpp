@@ -32,27 +32,23 @@ struct CountedBrowserDestination final : BrowserDestinationOpener {
 };
 
 // A controller over a real installer with a temporary root and no release
-// source configured; `supported` stands for the platform test.
+// source configured; the host's platform test answers `platformSupported`.
 struct Controlled {
     QTemporaryDir root;
     QtTimerSource timers;
-    bool supported = true;
+    std::shared_ptr<RecordingBrowserHost> host = std::make_shared<RecordingBrowserHost>();
     std::shared_ptr<CountedBrowserDestination> shownBrowser = std::make_shared<CountedBrowserDestination>();
-    QStringList started;
     std::shared_ptr<KorvelBrowserInstallController> controller;
 
     explicit Controlled(bool platformSupported, std::shared_ptr<BrowserArtifactVerifier> verifier =
-                                                    std::make_shared<FailingVerifier>())
-        : supported(platformSupported) {
+                                                    std::make_shared<FailingVerifier>()) {
+        host->root = root.path();
+        host->platformSupported = platformSupported;
         KorvelBrowserInstaller::Collaborators collaborators;
         collaborators.source =
             std::make_shared<HttpKorvelBrowserArtifactSource>(KorvelBrowserReleaseSettings{}, timers);
         collaborators.verifier = std::move(verifier);
-        collaborators.installRoot = [this] { return root.path(); };
-        collaborators.platformSupported = [this] { return supported; };
-        collaborators.start = [this](const QString& program, const QStringList&, const QString&) {
-            started << program;
-        };
+        collaborators.host = host;
         controller = std::make_shared<KorvelBrowserInstallController>(
             std::make_shared<KorvelBrowserInstaller>(std::move(collaborators)), shownBrowser);
     }
@@ -95,7 +91,7 @@ private Q_SLOTS:
         waitTask(subject.controller->install());
         QTRY_COMPARE(subject.controller->state().phase, Phase::unsupported);
         QCOMPARE(waitTask(subject.controller->openIfInstalled(u"https://example.test/"_s)), false);
-        QVERIFY(subject.started.isEmpty());
+        QVERIFY(subject.host->started.isEmpty());
         QVERIFY(QDir(subject.root.path()).isEmpty());
     }
 
@@ -126,7 +122,7 @@ private Q_SLOTS:
         writeFile(subject.root.filePath(u"current.json"_s),
                   R"({"schemaVersion":3,"version":"1.4.2","releaseSequence":27,"directory":"1.4.2-r27"})");
         QVERIFY_THROWS_EXCEPTION(BrowserReleaseError, waitTask(subject.controller->openIfInstalled({})));
-        QVERIFY(subject.started.isEmpty());
+        QVERIFY(subject.host->started.isEmpty());
     }
 
     // korvel://browser-update on Linux: the Browser destination shows, the

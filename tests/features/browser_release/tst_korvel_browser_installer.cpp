@@ -82,8 +82,7 @@ class KorvelBrowserInstallerTest : public QObject {
     std::map<qint64, ReleaseArchive> m_releases;
 
     std::optional<QTemporaryDir> m_root;
-    bool m_supported = true;
-    QStringList m_started;
+    std::shared_ptr<RecordingBrowserHost> m_host;
 
     void serve(const Json& envelope, const QByteArray& archive = {}) {
         std::lock_guard lock(m_lock);
@@ -114,22 +113,12 @@ class KorvelBrowserInstallerTest : public QObject {
                                               u"Tovanel"_s};
         const int port = m_server->port();
         HttpKorvelBrowserArtifactSource::Transport transport{
-            QSslCertificate::fromPath(m_certificate.certificatePath), [port](const QUrl& url) {
-                QUrl local = url;
-                local.setHost(u"127.0.0.1"_s);
-                local.setPort(port);
-                return local;
-            }};
+            QSslCertificate::fromPath(m_certificate.certificatePath), quint16(port)};
         KorvelBrowserInstaller::Collaborators collaborators;
         collaborators.source =
             std::make_shared<HttpKorvelBrowserArtifactSource>(settings, m_timers, transport);
         collaborators.verifier = std::make_shared<PassingVerifier>();
-        collaborators.installRoot = [this] { return m_root->path(); };
-        collaborators.platformSupported = [this] { return m_supported; };
-        collaborators.start = [this](const QString& program, const QStringList& arguments,
-                                     const QString& folder) {
-            m_started = QStringList{program, folder} + arguments;
-        };
+        collaborators.host = m_host;
         return std::make_unique<KorvelBrowserInstaller>(collaborators);
     }
 
@@ -187,8 +176,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_server->stop(); }
     void init() {
         m_root.emplace();
-        m_supported = true;
-        m_started.clear();
+        m_host = std::make_shared<RecordingBrowserHost>();
+        m_host->root = m_root->path();
     }
 
     void aFreshInstallRecordsItsRelease() {
@@ -350,17 +339,17 @@ private Q_SLOTS:
                     .contains(u"browser_not_installed"_s));
         QCOMPARE(installed(27).phase, Phase::ready);
         waitTask(subject->open(u"  "_s));
-        QCOMPARE(m_started.mid(2), QStringList());
+        QCOMPARE(m_host->started.mid(2), QStringList());
         waitTask(subject->open(u" https://example.test/a b "_s));
-        QCOMPARE(m_started.mid(2), QStringList{u"https://example.test/a%20b"_s});
-        m_started.clear();
+        QCOMPARE(m_host->started.mid(2), QStringList{u"https://example.test/a%20b"_s});
+        m_host->started.clear();
         for (const QString& bad : {u"ftp://example.test/"_s, u"example"_s})
             QVERIFY(failureText(subject->open(bad)).find("Expected an HTTP(S) URL") != std::string::npos);
-        QVERIFY(m_started.isEmpty());
+        QVERIFY(m_host->started.isEmpty());
     }
 
     void anUnsupportedPlatformInstallsNothing() {
-        m_supported = false;
+        m_host->platformSupported = false;
         serveRelease(27);
         auto subject = installer();
         const QList<KorvelBrowserInstallState> states = install(*subject);

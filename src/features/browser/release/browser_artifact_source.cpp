@@ -47,7 +47,12 @@ HttpKorvelBrowserArtifactSource::HttpKorvelBrowserArtifactSource(KorvelBrowserRe
 }
 
 QNetworkRequest HttpKorvelBrowserArtifactSource::requestFor(const QUrl& url) const {
-    QNetworkRequest request(m_transport.route ? m_transport.route(url) : url);
+    QUrl fetched = url;
+    if (m_transport.loopbackPort) {
+        fetched.setHost(QStringLiteral("127.0.0.1"));
+        fetched.setPort(*m_transport.loopbackPort);
+    }
+    QNetworkRequest request(fetched);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     trustAlso(request, m_transport.extraTrusted);
     return request;

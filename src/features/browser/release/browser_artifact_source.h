@@ -8,7 +8,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
-#include <functional>
+#include <optional>
 #include <memory>
 
 class QNetworkReply;
@@ -32,9 +32,9 @@ public:
     struct Transport {
         // Certificates trusted beside the system's (a test server's).
         QList<QSslCertificate> extraTrusted;
-        // Where a release URL is actually fetched (a test server on
-        // loopback); the URL itself by default.
-        std::function<QUrl(const QUrl&)> route;
+        // A port on 127.0.0.1 that every release URL's host is swapped for
+        // (a test server's); none fetches each URL as it stands.
+        std::optional<quint16> loopbackPort;
     };
 
     HttpKorvelBrowserArtifactSource(KorvelBrowserReleaseSettings settings, TimerSource& timers,

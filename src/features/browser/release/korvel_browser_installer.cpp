@@ -1,19 +1,20 @@
 #include "features/browser/release/korvel_browser_installer.h"
 
 #include "core/crypto/sha256.h"
+#include "core/utils/required_port.h"
 #include "features/browser/release/browser_artifact_source.h"
 #include "features/browser/release/browser_artifact_verifier.h"
 #include "features/browser/release/browser_install_codes.h"
 #include "features/browser/release/browser_release_error.h"
 #include "features/browser/release/browser_release_extraction.h"
 #include "features/browser/release/browser_release_inventory.h"
+#include "features/browser/release/korvel_browser_host.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QUrl>
 #include <QtConcurrent>
 #include <qcorofuture.h>
@@ -78,27 +79,8 @@ struct InstallLeftovers {
 } // namespace
 
 KorvelBrowserInstaller::KorvelBrowserInstaller(Collaborators collaborators)
-    : m_collaborators(std::move(collaborators)) {}
-
-QString KorvelBrowserInstaller::defaultInstallRoot() {
-    const QString base = qEnvironmentVariable("LOCALAPPDATA").trimmed();
-    if (base.isEmpty())
-        throw BrowserReleaseError("browser_install_root_unavailable");
-    return base + QStringLiteral("/Tovanel/Korvel Browser/Application");
-}
-
-void KorvelBrowserInstaller::startDetached(const QString& program, const QStringList& arguments,
-                                           const QString& folder) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(folder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached())
-        throw std::runtime_error("the companion browser could not be started: " +
-                                 process.errorString().toStdString());
+    : m_collaborators(std::move(collaborators)) {
+    m_collaborators.host = requiredPort(std::move(m_collaborators.host), "KorvelBrowserInstaller", "KorvelBrowserHost");
 }
 
 QString KorvelBrowserInstaller::validatedLaunchUrl(const QString& url) {
@@ -129,7 +111,7 @@ void KorvelBrowserInstaller::cancel() {
 
 std::optional<InstalledBrowser> KorvelBrowserInstaller::installedUnderDefaultRoot() const {
     try {
-        return readCurrentInstallation(m_collaborators.installRoot());
+        return readCurrentInstallation(m_collaborators.host->installRoot());
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -174,7 +156,7 @@ QCoro::Task<KorvelBrowserInstallState>
 KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserInstallState&)>& publish,
                                    const std::function<bool()>& listening) {
     const Lifetime life(m_scope);
-    if (!m_collaborators.platformSupported())
+    if (!m_collaborators.host->supported())
         co_return phaseOnly(Phase::unsupported);
     m_cancelled = false;
     publish(phaseOnly(Phase::checking));
@@ -187,7 +169,7 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
         const KorvelBrowserArtifactManifest manifest = co_await m_collaborators.source->fetchManifest();
         if (!life || m_cancelled || !listening())
             throw InstallCancelled();
-        root = m_collaborators.installRoot();
+        root = m_collaborators.host->installRoot();
         current = readCurrentInstallation(root);
         if (current) {
             const int order = compareReleases(manifest.version, manifest.releaseSequence, current->version,
@@ -326,13 +308,13 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
 QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::inspect() {
     const Lifetime life(m_scope);
     m_cancelled = false;
-    if (!m_collaborators.platformSupported())
+    if (!m_collaborators.host->supported())
         co_return phaseOnly(Phase::unsupported);
     QString root;
     std::optional<InstalledBrowser> installed;
     std::optional<QString> unreadable;
     try {
-        root = m_collaborators.installRoot();
+        root = m_collaborators.host->installRoot();
         installed = readCurrentInstallation(root);
     } catch (const std::exception& error) {
         unreadable = QString::fromUtf8(error.what());
@@ -343,7 +325,7 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::inspect() {
         co_return failed;
     }
     if (!installed) {
-        const std::optional<QString> development = m_collaborators.developmentExecutable();
+        const std::optional<QString> development = m_collaborators.host->developmentExecutable();
         if (!development)
             co_return phaseOnly(Phase::notInstalled);
         State ready = phaseOnly(Phase::ready);
@@ -378,7 +360,7 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::inspect() {
 QCoro::Task<KorvelBrowserInstallState>
 KorvelBrowserInstaller::checkForUpdate(KorvelBrowserInstallState state) {
     m_cancelled = false;
-    if (!m_collaborators.platformSupported())
+    if (!m_collaborators.host->supported())
         co_return phaseOnly(Phase::unsupported);
     if (state.phase != Phase::ready || !state.version || !state.executablePath ||
         *state.version == QLatin1String("development"))
@@ -413,13 +395,13 @@ QCoro::Task<> KorvelBrowserInstaller::open(std::optional<QString> url) {
     m_cancelled = false;
     const bool withUrl = url && !url->trimmed().isEmpty();
     const QString launchUrl = withUrl ? validatedLaunchUrl(*url) : QString();
-    if (!m_collaborators.platformSupported())
+    if (!m_collaborators.host->supported())
         throw BrowserReleaseError("browser_not_installed");
     const std::optional<InstalledBrowser> installed = installedUnderDefaultRoot();
     QString executable;
     QStringList arguments;
     if (!installed) {
-        const std::optional<QString> development = m_collaborators.developmentExecutable();
+        const std::optional<QString> development = m_collaborators.host->developmentExecutable();
         if (!development)
             throw BrowserReleaseError("browser_not_installed");
         executable = *development;
@@ -432,7 +414,7 @@ QCoro::Task<> KorvelBrowserInstaller::open(std::optional<QString> url) {
     }
     if (withUrl)
         arguments << launchUrl;
-    m_collaborators.start(executable, arguments, QFileInfo(executable).absolutePath());
+    m_collaborators.host->start(executable, arguments, QFileInfo(executable).absolutePath());
 }
 
 } // namespace korvel::browser

@@ -12,6 +12,7 @@
 namespace korvel::browser {
 
 class BrowserArtifactVerifier;
+class KorvelBrowserHost;
 class HttpKorvelBrowserArtifactSource;
 
 // Installs the companion browser per user beside its earlier releases,
@@ -24,18 +25,10 @@ public:
     struct Collaborators {
         std::shared_ptr<HttpKorvelBrowserArtifactSource> source;
         std::shared_ptr<BrowserArtifactVerifier> verifier;
-        // The install root; throws "browser_install_root_unavailable".
-        std::function<QString()> installRoot = defaultInstallRoot;
-        // Whether this platform can run the companion browser at all.
-        std::function<bool()> platformSupported;
-        std::function<std::optional<QString>()> developmentExecutable = [] {
-            return std::optional<QString>();
-        };
-        // Starts a detached process; throws when it could not.
-        std::function<void(const QString& program, const QStringList& arguments, const QString& folder)>
-            start = startDetached;
+        std::shared_ptr<KorvelBrowserHost> host;
     };
 
+    // A missing host throws std::invalid_argument naming it.
     explicit KorvelBrowserInstaller(Collaborators collaborators);
 
     // Publishes each state in turn; the last is ready, notInstalled, error
@@ -52,8 +45,6 @@ public:
     QCoro::Task<> open(std::optional<QString> url);
     void cancel();
 
-    static QString defaultInstallRoot();
-    static void startDetached(const QString& program, const QStringList& arguments, const QString& folder);
     static QString validatedLaunchUrl(const QString& url);
     static QStringList developmentLaunchArguments(const QString& executable);
 

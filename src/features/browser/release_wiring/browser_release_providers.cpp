@@ -8,6 +8,7 @@
 #include "features/browser/release/browser_artifact_source.h"
 #include "features/browser/release/browser_artifact_verifier.h"
 #include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/release/korvel_browser_host.h"
 #include "features/browser/release/korvel_browser_installer.h"
 
 namespace korvel {
@@ -27,14 +28,7 @@ const Provider<browser::KorvelBrowserInstaller> korvelBrowserInstallerProvider(
             settings, *ref.readShared(timerSourceProvider));
         collaborators.verifier =
             std::make_shared<browser::UnavailableBrowserArtifactVerifier>(settings.browserPublisherName);
-        // The companion browser is built for Windows only.
-        collaborators.platformSupported = [] {
-#ifdef Q_OS_WIN
-            return true;
-#else
-            return false;
-#endif
-        };
+        collaborators.host = std::make_shared<browser::SystemKorvelBrowserHost>();
         return std::make_shared<browser::KorvelBrowserInstaller>(std::move(collaborators));
     });
 
