@@ -4,30 +4,27 @@
 #include "core/utils/async/lifetime.h"
 
 #include <QPointer>
-#include <stdexcept>
 
 namespace korvel {
 
-AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const Clock> clock, QObject* parent)
+AppLinkIntake::AppLinkIntake(QString scheme, AppLinkTargets& targets, std::shared_ptr<const Clock> clock,
+                             QObject* parent)
     : QObject(parent)
     , m_scheme(std::move(scheme))
-    , m_ports(std::move(ports))
+    , m_targets(targets)
 {
-    // Each kind of link has its handler; one left out would drop its links unseen.
-    if (!m_ports.showWindow || !m_ports.handleWebsiteRequest || !m_ports.handleHandoff || !m_ports.handleBrowserUpdate)
-        throw std::invalid_argument("AppLinkIntake: every link handler is required");
     const Lifetime life(this);
     m_dispatcher = std::make_unique<DownloadDeepLinkDispatcher>(
         [this, life](Uri uri) -> QCoro::Task<> {
             if (!life)
                 co_return;
-            auto handling = m_ports.handleHandoff(std::move(uri));
+            auto handling = m_targets.handleHandoff(std::move(uri));
             co_await std::move(handling);
         },
         [this, life](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
             if (!life)
                 co_return;
-            auto handling = m_ports.handleWebsiteRequest(std::move(request));
+            auto handling = m_targets.handleWebsiteRequest(std::move(request));
             co_await std::move(handling);
         },
         std::move(clock));
@@ -40,7 +37,7 @@ AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const 
     auto browserUpdate = [this, life](Uri uri) -> QCoro::Task<> {
         if (!life)
             co_return;
-        auto handling = m_ports.handleBrowserUpdate(std::move(uri));
+        auto handling = m_targets.handleBrowserUpdate(std::move(uri));
         co_await std::move(handling);
     };
     m_handler = new UriSchemeHandler(m_scheme, std::move(dispatch), std::move(browserUpdate), this);
@@ -57,7 +54,7 @@ void AppLinkIntake::receiveLaunch(const QStringList& arguments)
         }
     }
     if (!linked)
-        detach(m_ports.showWindow(), this);
+        detach(m_targets.showWindow(), this);
 }
 
 } // namespace korvel

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/app_link_targets.h"
 #include "core/services/uri_scheme/download_deep_link_dispatcher.h"
 #include "core/services/uri_scheme/uri_scheme_handler.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -18,16 +18,9 @@ namespace korvel {
 class AppLinkIntake final : public QObject {
     Q_OBJECT
 public:
-    struct Ports {
-        std::function<QCoro::Task<>()> showWindow;
-        std::function<QCoro::Task<>(WebsiteDownloadDeepLinkRequest request)> handleWebsiteRequest;
-        // A download the companion browser left in the inbox (?id=).
-        std::function<QCoro::Task<>(Uri uri)> handleHandoff;
-        // An update the companion browser asked for (korvel://browser-update?id=).
-        std::function<QCoro::Task<>(Uri uri)> handleBrowserUpdate;
-    };
-
-    AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
+    // `targets` outlives the intake.
+    AppLinkIntake(QString scheme, AppLinkTargets& targets, std::shared_ptr<const Clock> clock,
+                  QObject* parent = nullptr);
 
     UriSchemeHandler& handler() { return *m_handler; }
     // The arguments of a later launch.
@@ -35,7 +28,7 @@ public:
 
 private:
     QString m_scheme;
-    Ports m_ports;
+    AppLinkTargets& m_targets;
     std::unique_ptr<DownloadDeepLinkDispatcher> m_dispatcher;
     UriSchemeHandler* m_handler = nullptr;
 };

@@ -431,22 +431,21 @@ QCoro::Task<> StartupSequence::showMainWindow()
 
 void StartupSequence::createLinkIntake()
 {
-    AppLinkIntake::Ports ports;
-    ports.showWindow = [this] { return showMainWindow(); };
-    // The shell takes the link from its mailbox, also when it starts after the link came.
-    ports.handleWebsiteRequest = [this](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
-        m_container->read(pendingWebsiteDownloadDeepLinkProvider).put(std::move(request));
-        co_return;
-    };
-    ports.handleHandoff = [this](Uri uri) { return handOver(std::move(uri)); };
-    ports.handleBrowserUpdate = [this](Uri uri) { return handOverBrowserUpdate(std::move(uri)); };
-    m_links = std::make_unique<AppLinkIntake>(BrandConfig::current().uriScheme(), std::move(ports), m_options.clock);
+    m_links = std::make_unique<AppLinkIntake>(BrandConfig::current().uriScheme(),
+                                              static_cast<AppLinkTargets&>(*this), m_options.clock);
     if (m_options.singleInstance)
         QObject::connect(m_options.singleInstance, &SingleInstance::argumentsReceived, m_links.get(),
                          &AppLinkIntake::receiveLaunch);
 }
 
-QCoro::Task<> StartupSequence::handOver(Uri uri)
+// The shell takes the link from its mailbox, also when it starts after the link came.
+QCoro::Task<> StartupSequence::handleWebsiteRequest(WebsiteDownloadDeepLinkRequest request)
+{
+    m_container->read(pendingWebsiteDownloadDeepLinkProvider).put(std::move(request));
+    co_return;
+}
+
+QCoro::Task<> StartupSequence::handleHandoff(Uri uri)
 {
     if (!m_supportFolder) {
         appLogger().warning(QStringLiteral("companion hand-over without a support folder"));
@@ -462,7 +461,7 @@ QCoro::Task<> StartupSequence::handOver(Uri uri)
     co_await inbox->handle(std::move(uri));
 }
 
-QCoro::Task<> StartupSequence::handOverBrowserUpdate(Uri uri)
+QCoro::Task<> StartupSequence::handleBrowserUpdate(Uri uri)
 {
     if (!m_supportFolder) {
         appLogger().warning(QStringLiteral("companion update request without a support folder"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_link_targets.h"
 #include "app/app_startup_service.h"
 #include "app/process_entry_options.h"
 #include "core/providers/provider_container.h"
@@ -40,7 +41,7 @@ class TranslationService;
 // The process entry: tells a child window from the main window and brings
 // the main window up in its fixed order of named steps. Steps that are not
 // needed to show a window may fail; they are logged and start-up goes on.
-class StartupSequence final : public AppStartupServiceFactory {
+class StartupSequence final : public AppStartupServiceFactory, private AppLinkTargets {
 public:
     explicit StartupSequence(ProcessEntryOptions options);
     ~StartupSequence() override;
@@ -95,8 +96,12 @@ private:
     void createContainer();
     void loadRootView();
     void createLinkIntake();
-    QCoro::Task<> handOver(Uri uri);
-    QCoro::Task<> handOverBrowserUpdate(Uri uri);
+    // Where the links land: the main window, the shell's mailbox, the
+    // companion browser's inbox and its update requests.
+    QCoro::Task<> showWindow() override { return showMainWindow(); }
+    QCoro::Task<> handleWebsiteRequest(WebsiteDownloadDeepLinkRequest request) override;
+    QCoro::Task<> handleHandoff(Uri uri) override;
+    QCoro::Task<> handleBrowserUpdate(Uri uri) override;
     QCoro::Task<> showMainWindow();
 
     ProcessEntryOptions m_options;
