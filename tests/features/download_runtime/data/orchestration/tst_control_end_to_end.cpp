@@ -227,9 +227,12 @@ private Q_SLOTS:
         m_gated->open();
         QTRY_VERIFY_WITH_TIMEOUT(!savedFiles(e.run.saveFolder).isEmpty(), 60000);
         const auto cancelled = waitTask(control->cancelDownload(id));
-        QVERIFY(cancelled.isSuccess());
         QTRY_VERIFY_WITH_TIMEOUT(!e.source->ownsDownloadWork(id), 30000);
         const DownloadEntity row = e.run.row(id);
+        // A cancel that loses says so and stops nothing.
+        QCOMPARE(cancelled.isSuccess(), row.status == DownloadStatus::cancelled);
+        if (!cancelled.isSuccess())
+            QVERIFY(errorText(cancelled.exceptionOrNull()).contains(QStringLiteral("This download can no longer be cancelled.")));
         if (row.status == DownloadStatus::cancelled) {
             QTRY_COMPARE(savedFiles(e.run.saveFolder), QStringList());
             qInfo() << "the cancel won: the published output was removed";
