@@ -1,6 +1,7 @@
 #include "road_fixture.h"
 
 #include "sanitizer_report.h"
+#include "support/throttled_route.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,6 +262,13 @@ void RoadFixture::startFromUrlField(const QString& url) {
     // The row is written once yt-dlp has read the link, which a busy machine
     // can stretch well past half a minute.
     QVERIFY2(waitForRows(rowOf(url, {}), roadBound(90000)), "Enter after the paste started nothing");
+}
+
+void RoadFixture::hideWindowDuringTransfer(const Throttle& throttle, size_t bodySize) {
+    m_display->xdotool({QStringLiteral("windowunmap"), QString::number(m_app->window())});
+    const size_t through = std::min(throttle.bytesSent.load() + throttle.rate(), bodySize);
+    QVERIFY2(QTest::qWaitFor([&] { return throttle.bytesSent.load() >= through; }, roadBound(60000)),
+             "the transfer stopped while the window was hidden");
 }
 
 void RoadFixture::openDialogWith(QPoint at, const char* what) {

@@ -27,6 +27,8 @@
 
 namespace korvel::test {
 
+class Throttle;
+
 // A clip that ffmpeg makes; empty when it could not.
 QByteArray makeClip(const QString& path, int seconds);
 // The media duration ffprobe reads, in seconds; negative when it reads none.
@@ -127,6 +129,12 @@ protected:
     void pasteOverFocusedField(const std::function<bool()>& shown);
     // Pastes `url` and presses Enter, as the person starts every download.
     void startFromUrlField(const QString& url);
+    // Hides the window away from the display while `throttle` paces a
+    // transfer of `bodySize` bytes, and lets a second's worth of it (or the
+    // rest) through before answering: the toolkit takes a focus-out as the
+    // window losing the focus only once 100 ms pass without a focus-in, so a
+    // download finishing in that gap would still find the window active.
+    void hideWindowDuringTransfer(const Throttle& throttle, size_t bodySize);
     // Clicks `at` (window coordinates) and waits for a file or folder dialog
     // to open over the window.
     void openDialogWith(QPoint at, const char* what);

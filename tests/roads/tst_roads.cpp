@@ -41,6 +41,7 @@ class RoadsTest : public RoadFixture {
 
     std::shared_ptr<Throttle> m_slow;
     size_t m_slowRate = 0;
+    size_t m_longBytes = 0;
     double m_clipSeconds = 0;
     double m_longSeconds = 0;
 
@@ -105,6 +106,7 @@ private Q_SLOTS:
         // The long clip trickles in over about fifteen seconds (longer for a
         // slower build), time enough for a person's hands.
         m_slowRate = size_t(longClip.size() / 15 * 1000 / roadBound(1000));
+        m_longBytes = size_t(longClip.size());
         m_slow = serveThrottled(m_server, "/slow/([a-z0-9-]+)/long.mp4",
                                 std::make_shared<const std::string>(longClip.toStdString()), "video/mp4",
                                 m_slowRate);
@@ -301,7 +303,7 @@ private Q_SLOTS:
         const QString url = slowUrl(QStringLiteral("hidden"));
         ROAD_STEP(startThrottled(url, 0));
         m_notifications.calls.clear();
-        m_display->xdotool({QStringLiteral("windowunmap"), QString::number(m_app->window())});
+        ROAD_STEP(hideWindowDuringTransfer(*m_slow, m_longBytes));
         m_slow->setRate(0);
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
         const QString file = findRow(url).filename;

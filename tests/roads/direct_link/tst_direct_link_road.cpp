@@ -23,6 +23,7 @@ class DirectLinkRoadTest : public RoadFixture {
     FakeNotificationServer m_notifications;
     std::shared_ptr<Throttle> m_slow;
     double m_clipSeconds = 0;
+    size_t m_clipBytes = 0;
 
     QString clipUrl(const QString& road) const {
         return m_server.baseUrl() + QStringLiteral("/bytes/%1/clip.mp4").arg(road);
@@ -53,6 +54,7 @@ private Q_SLOTS:
         const QByteArray clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 3);
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
         m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
+        m_clipBytes = size_t(clip.size());
         // Held back until the window is hidden, so the toast comes while it is.
         m_slow = serveThrottled(m_server, "/bytes/([a-z0-9-]+)/clip.mp4",
                                 std::make_shared<const std::string>(clip.toStdString()), "application/octet-stream",
@@ -77,7 +79,7 @@ private Q_SLOTS:
         ROAD_STEP(startFromUrlField(first));
         QVERIFY2(waitForStatus(first, {QStringLiteral("downloading")}, roadBound(90000)), qPrintable(describe(rows())));
         // Hidden, so that the desktop's toast announces the file.
-        m_display->xdotool({QStringLiteral("windowunmap"), QString::number(m_app->window())});
+        ROAD_STEP(hideWindowDuringTransfer(*m_slow, m_clipBytes));
         m_slow->setRate(0);
         QVERIFY2(waitForStatus(first, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
         QCOMPARE(findRow(first).filename, QStringLiteral("clip.mp4"));
