@@ -26,6 +26,24 @@ double meanDifference(const QImage& left, const QImage& right, const QRect& area
     return samples == 0 ? 1.0 : double(sum) / double(samples) / 255.0;
 }
 
+bool sameButForCaret(const QImage& left, const QImage& right) {
+    if (left.size() != right.size())
+        return false;
+    const QImage a = left.convertToFormat(QImage::Format_RGB32);
+    const QImage b = right.convertToFormat(QImage::Format_RGB32);
+    QRect changed;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (rowA[x] != rowB[x])
+                changed |= QRect(x, y, 1, 1);
+        if (changed.width() > 2)
+            return false;
+    }
+    return changed.isEmpty() || (changed.height() >= 10 && changed.height() <= 40);
+}
+
 bool MovingPicture::keptMoving(const QImage& now) {
     const QImage picture = now.convertToFormat(QImage::Format_RGB32);
     if (!comparable(m_mark, picture)) {

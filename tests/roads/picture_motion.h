@@ -10,6 +10,13 @@ namespace korvel::test {
 // over every third pixel of every third line.
 double meanDifference(const QImage& left, const QImage& right, const QRect& area);
 
+// Whether two looks at one picture show the same, but for a text caret: a
+// focused field's caret blinks on and off for as long as the field has the
+// focus, and a slow machine's looks, each taking a good part of a blink, can
+// keep landing on either side of one. A column at most two pixels wide and
+// as tall as a line of text is all a caret changes.
+bool sameButForCaret(const QImage& left, const QImage& right);
+
 // Whether a picture, looked at again and again by a bounded wait, keeps
 // moving: it moved more than `least` from the first look, and then as much
 // again from there. A playing video's picture does; a control fading in

@@ -1,5 +1,6 @@
 #include "road_fixture.h"
 
+#include "picture_motion.h"
 #include "sanitizer_report.h"
 #include "support/throttled_route.h"
 
@@ -121,7 +122,7 @@ bool RoadFixture::pictureSettled(const std::function<QImage()>& picture) {
     // the gap between two frames of any fade the app draws.
     constexpr qint64 steadyForMs = 200;
     const QImage now = picture();
-    if (now.isNull() || isPlain(now) || now != m_steadyPicture) {
+    if (now.isNull() || isPlain(now) || !sameButForCaret(now, m_steadyPicture)) {
         m_steadyPicture = now;
         m_steadySince.start();
         return false;
