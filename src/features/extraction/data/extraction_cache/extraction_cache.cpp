@@ -114,49 +114,30 @@ QList<CacheEntry> ExtractionCache::getHistory() const
 
 QCoro::Task<bool> ExtractionCache::set(QString url, VideoInfo videoInfo)
 {
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    Change change = [this, key, videoInfo](Entries& entries) {
-        makeRoomFor(entries, key);
+    return changeEntryOnceLoaded(std::move(url), [this, videoInfo](Entries& entries, const QString& key) {
         const Instant now = m_clock->now();
         const CacheEntry* old = find(entries, key);
         put(entries, key, CacheEntry{videoInfo, now, now, now, old && old->keepAfterDownload});
-    };
-    auto committing = commitMutation(std::move(change));
-    co_return co_await std::move(committing);
+    });
 }
 
 QCoro::Task<bool> ExtractionCache::rememberClipboardUrl(QString url, VideoInfo placeholder)
 {
     const Instant now = m_clock->now();
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    Change change = [this, key, placeholder, now](Entries& entries) {
-        makeRoomFor(entries, key);
+    return changeEntryOnceLoaded(std::move(url), [placeholder, now](Entries& entries, const QString& key) {
         if (CacheEntry* old = find(entries, key)) {
             old->lastAccessedAt = now;
             old->savedAt = now;
             return;
         }
         put(entries, key, CacheEntry{placeholder, now - kPlaceholderAge, now, now, false});
-    };
-    auto committing = commitMutation(std::move(change));
-    co_return co_await std::move(committing);
+    });
 }
 
 QCoro::Task<bool> ExtractionCache::rememberClipboardPreview(QString url, VideoInfo preview)
 {
     const Instant now = m_clock->now();
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    Change change = [this, key, preview, now](Entries& entries) {
-        makeRoomFor(entries, key);
+    return changeEntryOnceLoaded(std::move(url), [preview, now](Entries& entries, const QString& key) {
         const CacheEntry* old = find(entries, key);
         CacheEntry entry{preview, now - kPlaceholderAge, now, now, old && old->keepAfterDownload};
         if (old && !old->isExpired(now)) {
@@ -164,8 +145,20 @@ QCoro::Task<bool> ExtractionCache::rememberClipboardPreview(QString url, VideoIn
             entry.extractedAt = old->extractedAt;
         }
         put(entries, key, std::move(entry));
+    });
+}
+
+QCoro::Task<bool> ExtractionCache::changeEntryOnceLoaded(QString url, EntryChange change)
+{
+    auto self = shared_from_this();
+    auto initializing = initialize();
+    co_await std::move(initializing);
+    const QString key = keyOf(url);
+    Change keyed = [this, key, change = std::move(change)](Entries& entries) {
+        makeRoomFor(entries, key);
+        change(entries, key);
     };
-    auto committing = commitMutation(std::move(change));
+    auto committing = commitMutation(std::move(keyed));
     co_return co_await std::move(committing);
 }
 

@@ -41,6 +41,13 @@ private:
     using Change = std::function<void(Entries&)>;
 
     QCoro::Task<> load();
+    // A change to one URL's entry: it gets the entries, room made for the
+    // URL's key, and that key.
+    using EntryChange = std::function<void(Entries&, const QString& key)>;
+
+    // The writes of one URL's entry wait for the first load, then queue behind
+    // the writes before them.
+    QCoro::Task<bool> changeEntryOnceLoaded(QString url, EntryChange change);
     QCoro::Task<bool> commitMutation(Change change);
     static QCoro::Task<bool> runAfter(std::shared_ptr<ExtractionCache> self, std::shared_ptr<AsyncValue<bool>> previous,
                                       Change change);
