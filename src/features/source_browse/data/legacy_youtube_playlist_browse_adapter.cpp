@@ -173,22 +173,13 @@ LegacyYouTubePlaylistBrowseAdapter::singleAnchorFallback(SourceBrowseRequest req
         co_return std::nullopt;
     const SourceBrowseEntry entry = SourceEntryMapping::mapDirectInfo(*info, url, 1);
     SourceBrowseResult result;
-    result.platform = VideoPlatform::youtube;
-    result.kind = SourceKind::singleMedia;
-    result.stability = SourceStability::fixed;
-    result.sourceUrl = request.hint.rawInput;
+    SourceEntryMapping::fillSingleMedia(result, entry, request.hint.rawInput, VideoPlatform::youtube);
     result.title = info->title;
     result.description = info->description;
     result.thumbnail = info->thumbnail;
     result.canonicalId = info->id;
-    result.canonicalUrl = entry.canonicalUrl;
-    result.publisher = entry.publisher;
-    result.totalCount = 1;
     result.anchor = anchor;
-    result.page.entries = {entry};
-    result.page.hasMore = false;
-    result.capabilities = {SourceCapability::select, SourceCapability::directDownload,
-                           SourceCapability::authenticationRecovery};
+    result.capabilities.insert(SourceCapability::authenticationRecovery);
     if (SourceEntryValues::supportsLiveWatch(entry))
         result.capabilities.insert(SourceCapability::watchLive);
     co_return result;
