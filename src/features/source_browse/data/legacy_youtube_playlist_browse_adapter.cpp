@@ -135,20 +135,22 @@ LegacyYouTubePlaylistBrowseAdapter::toBrowseResult(bool mix, bool wholeList, Pla
     co_return result;
 }
 
-QCoro::Task<YtDlpVideoInfo> LegacyYouTubePlaylistBrowseAdapter::extractAnchor(QString url) {
-    auto extracting = m_media->extractInfo(url);
-    co_return co_await std::move(extracting);
-}
-
-QCoro::Task<SourceBrowseEntry> LegacyYouTubePlaylistBrowseAdapter::resolvePinnedAnchor(SourceAnchor anchor) {
-    const QString url = anchorUrl(anchor.videoId);
+QCoro::Task<std::optional<YtDlpVideoInfo>> LegacyYouTubePlaylistBrowseAdapter::extractAnchor(QString url) {
+    const std::shared_ptr<MediaInfoExtractor> media = m_media;
     std::optional<YtDlpVideoInfo> info;
     try {
-        auto extracting = extractAnchor(url);
+        auto extracting = media->extractInfo(url);
         info = co_await std::move(extracting);
     } catch (...) {
         info.reset();
     }
+    co_return info;
+}
+
+QCoro::Task<SourceBrowseEntry> LegacyYouTubePlaylistBrowseAdapter::resolvePinnedAnchor(SourceAnchor anchor) {
+    const QString url = anchorUrl(anchor.videoId);
+    auto extracting = extractAnchor(url);
+    const std::optional<YtDlpVideoInfo> info = co_await std::move(extracting);
     if (!info)
         co_return unavailablePinnedAnchor(anchor, url, QStringLiteral("anchor_metadata_unavailable"));
     if (info->id.trimmed() != anchor.videoId)
@@ -162,13 +164,8 @@ LegacyYouTubePlaylistBrowseAdapter::singleAnchorFallback(SourceBrowseRequest req
     if (!anchor || request.pageNumber != AnchoredPlaylistLoadPlan::fromHint(request.hint).pageNumber)
         co_return std::nullopt;
     const QString url = anchorUrl(anchor->videoId);
-    std::optional<YtDlpVideoInfo> info;
-    try {
-        auto extracting = extractAnchor(url);
-        info = co_await std::move(extracting);
-    } catch (...) {
-        info.reset();
-    }
+    auto extracting = extractAnchor(url);
+    const std::optional<YtDlpVideoInfo> info = co_await std::move(extracting);
     if (!info || info->id.trimmed() != anchor->videoId)
         co_return std::nullopt;
     const SourceBrowseEntry entry = SourceEntryMapping::mapDirectInfo(*info, url, 1);
