@@ -150,46 +150,49 @@ QCoro::Task<bool> ExtractionCache::rememberClipboardPreview(QString url, VideoIn
 
 QCoro::Task<bool> ExtractionCache::changeEntryOnceLoaded(QString url, EntryChange change)
 {
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    Change keyed = [this, key, change = std::move(change)](Entries& entries) {
-        makeRoomFor(entries, key);
-        change(entries, key);
-    };
-    auto committing = commitMutation(std::move(keyed));
-    co_return co_await std::move(committing);
+    return changeOnceLoaded([this, url = std::move(url), change = std::move(change)]() -> std::optional<Change> {
+        const QString key = keyOf(url);
+        return [this, key, change](Entries& entries) {
+            makeRoomFor(entries, key);
+            change(entries, key);
+        };
+    });
 }
 
 QCoro::Task<bool> ExtractionCache::setKeepAfterDownload(QString url)
 {
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    const CacheEntry* current = find(m_entries, key);
-    if (!current || current->keepAfterDownload)
-        co_return true;
-    CacheEntry marked = *current;
-    marked.keepAfterDownload = true;
-    Change change = [key, marked](Entries& entries) { put(entries, key, marked); };
-    auto committing = commitMutation(std::move(change));
-    co_return co_await std::move(committing);
+    return changeOnceLoaded([this, url = std::move(url)]() -> std::optional<Change> {
+        const QString key = keyOf(url);
+        const CacheEntry* current = find(m_entries, key);
+        if (!current || current->keepAfterDownload)
+            return std::nullopt;
+        CacheEntry marked = *current;
+        marked.keepAfterDownload = true;
+        return [key, marked](Entries& entries) { put(entries, key, marked); };
+    });
 }
 
 QCoro::Task<bool> ExtractionCache::removeAll(QStringList urls)
 {
+    return changeOnceLoaded([urls = std::move(urls)]() -> std::optional<Change> {
+        QSet<QString> keys;
+        for (const QString& url : urls)
+            keys.insert(keyOf(url));
+        return [keys](Entries& entries) {
+            std::erase_if(entries, [&keys](const auto& item) { return keys.contains(item.first); });
+        };
+    });
+}
+
+QCoro::Task<bool> ExtractionCache::changeOnceLoaded(ChangeOnceLoaded decide)
+{
     auto self = shared_from_this();
     auto initializing = initialize();
     co_await std::move(initializing);
-    QSet<QString> keys;
-    for (const QString& url : urls)
-        keys.insert(keyOf(url));
-    Change change = [keys](Entries& entries) {
-        std::erase_if(entries, [&keys](const auto& item) { return keys.contains(item.first); });
-    };
-    auto committing = commitMutation(std::move(change));
+    std::optional<Change> change = decide();
+    if (!change)
+        co_return true;
+    auto committing = commitMutation(std::move(*change));
     co_return co_await std::move(committing);
 }
 

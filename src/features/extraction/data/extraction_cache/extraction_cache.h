@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,13 @@ private:
     // URL's key, and that key.
     using EntryChange = std::function<void(Entries&, const QString& key)>;
 
-    // The writes of one URL's entry wait for the first load, then queue behind
-    // the writes before them.
+    // What to change, decided on the entries as the first load left them;
+    // none when nothing needs to.
+    using ChangeOnceLoaded = std::function<std::optional<Change>()>;
+
+    // Every write waits for the first load, then queues its change behind the
+    // writes before it; one that decides on no change is done at once.
+    QCoro::Task<bool> changeOnceLoaded(ChangeOnceLoaded decide);
     QCoro::Task<bool> changeEntryOnceLoaded(QString url, EntryChange change);
     QCoro::Task<bool> commitMutation(Change change);
     static QCoro::Task<bool> runAfter(std::shared_ptr<ExtractionCache> self, std::shared_ptr<AsyncValue<bool>> previous,
