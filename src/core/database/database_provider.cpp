@@ -5,27 +5,13 @@
 #include "core/database/database_file_locator.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-
-#include <QProcessEnvironment>
+#include "core/utils/process/process_environment.h"
 
 namespace korvel {
 
-namespace {
-
-Environment processEnvironment()
-{
-    Environment environment;
-    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : system.keys())
-        environment.insert(key, system.value(key));
-    return environment;
-}
-
-} // namespace
-
 const Provider<AppDatabase> databaseProvider(QStringLiteral("databaseProvider"), [](ProviderRef& ref) {
     std::shared_ptr<AppDatabase> database = openDatabaseConnection(
-        ref.watchShared(pathServiceProvider), AppConstants::databaseName(), processEnvironment());
+        ref.watchShared(pathServiceProvider), AppConstants::databaseName(), processEnvironmentAs<Environment>());
     // Detached tasks may hold the database past the container; disposal ends
     // its file use all the same, before the application's folders go.
     AppDatabase* raw = database.get();

@@ -1,6 +1,7 @@
 #include "core/network/system_proxy_settings.h"
 
-#include <QProcessEnvironment>
+#include "core/utils/process/process_environment.h"
+
 #include <QRegularExpression>
 
 namespace korvel {
@@ -179,11 +180,7 @@ QString environmentProxyChoice(const QUrl& url, const Environment& environment)
 
 Environment processEnvironment()
 {
-    Environment environment;
-    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : system.keys())
-        environment.insert(key, system.value(key));
-    return environment;
+    return processEnvironmentAs<Environment>();
 }
 
 } // namespace korvel

@@ -32,6 +32,20 @@ void requireStartupSteps(const StartupStepList& steps, const char* moment)
             throw std::invalid_argument(std::string("StartupService: a missing step among ") + moment);
 }
 
+// A failed read of the flags is never fatal at start-up: it is logged after
+// `failurePrefix` and the caller carries on without them.
+QCoro::Task<std::optional<QList<FeatureFlagResponse>>> flagsOrLogged(std::shared_ptr<BackendService> backend,
+                                                                    QString failurePrefix)
+{
+    auto fetching = backend->getFlags();
+    const Result<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
+    if (flags.isFailure()) {
+        appLogger().debug(failurePrefix + errorText(flags.exceptionOrNull()));
+        co_return std::nullopt;
+    }
+    co_return flags.dataOrThrow();
+}
+
 StartupSteps requiredStartupSteps(StartupSteps steps)
 {
     requireStartupSteps(steps.cleanUp, "cleanUp");
@@ -211,34 +225,24 @@ void StartupService::wireCrashReportingOnReRegistration()
 QCoro::Task<> StartupService::fetchFeatureFlags()
 {
     const Lifetime life(this);
-    auto backend = m_services.backend;
-    auto fetching = backend->getFlags();
-    const Result<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
-    if (!life)
+    auto fetching = flagsOrLogged(m_services.backend, u"Feature flags fetch failed (non-critical): "_s);
+    const std::optional<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
+    if (!life || !flags)
         co_return;
-    if (flags.isFailure()) {
-        appLogger().debug(u"Feature flags fetch failed (non-critical): "_s + errorText(flags.exceptionOrNull()));
-        co_return;
-    }
     if (m_services.featureFlags)
-        m_services.featureFlags->set(flags.dataOrThrow());
-    EngineKillSwitches::apply(flags.dataOrThrow(), m_services.preferences, m_services.killSwitchHolders);
-    appLogger().debug(u"Loaded "_s + QString::number(flags.dataOrThrow().size()) + u" feature flag(s)"_s);
+        m_services.featureFlags->set(*flags);
+    EngineKillSwitches::apply(*flags, m_services.preferences, m_services.killSwitchHolders);
+    appLogger().debug(u"Loaded "_s + QString::number(flags->size()) + u" feature flag(s)"_s);
 }
 
 QCoro::Task<> StartupService::refreshEngineKillSwitches()
 {
     const Lifetime life(this);
-    auto backend = m_services.backend;
-    auto fetching = backend->getFlags();
-    const Result<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
-    if (!life)
+    auto fetching = flagsOrLogged(m_services.backend, u"Kill switch refresh failed: "_s);
+    const std::optional<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
+    if (!life || !flags)
         co_return;
-    if (flags.isFailure()) {
-        appLogger().debug(u"Kill switch refresh failed: "_s + errorText(flags.exceptionOrNull()));
-        co_return;
-    }
-    EngineKillSwitches::apply(flags.dataOrThrow(), m_services.preferences, m_services.killSwitchHolders);
+    EngineKillSwitches::apply(*flags, m_services.preferences, m_services.killSwitchHolders);
 }
 
 QCoro::Task<> StartupService::fetchRemoteConfig()

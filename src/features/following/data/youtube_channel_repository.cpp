@@ -28,16 +28,6 @@ const QStringList& channelTabNames()
     return names;
 }
 
-bridge::YtdlpToolArgs toolArgs(const YouTubeChannelRepository::Settings& settings, std::optional<QString> proxyUrl)
-{
-    bridge::YtdlpToolArgs tool;
-    tool.binaryPath = settings.ytdlpPath;
-    tool.cookiesFile = settings.cookiesPath;
-    tool.proxyUrl = std::move(proxyUrl);
-    tool.jsRuntimePath = settings.jsRuntimePath;
-    return tool;
-}
-
 std::optional<qint64> channelCountOf(const std::optional<uint64_t>& value)
 {
     return value ? std::optional<qint64>(qint64(*value)) : std::nullopt;
@@ -92,7 +82,7 @@ QCoro::Task<Result<ChannelRangeLoad>> YouTubeChannelRepository::getChannelRange(
 {
     const std::shared_ptr<const bridge::EngineApiSource> engine = m_engine;
     std::shared_ptr<TimerSource> timers = m_timers;
-    bridge::YtdlpToolArgs tool = toolArgs(m_settings, std::move(proxyUrl));
+    bridge::YtdlpToolArgs tool = m_settings.toolArgs(std::move(proxyUrl));
     auto pending = runCatching<ChannelRangeLoad>(
         [=, folder = m_settings.privateFolder]() {
             return loadChannelRange(engine, timers, tool, folder, url, startIndex, endIndex);
@@ -116,7 +106,7 @@ QCoro::Task<Result<ChannelInfo>> YouTubeChannelRepository::getChannelMetadata(QS
 {
     const std::shared_ptr<const bridge::EngineApiSource> engine = m_engine;
     std::shared_ptr<TimerSource> timers = m_timers;
-    bridge::YtdlpToolArgs tool = toolArgs(m_settings, std::move(proxyUrl));
+    bridge::YtdlpToolArgs tool = m_settings.toolArgs(std::move(proxyUrl));
     auto pending = runCatching<ChannelInfo>([=, folder = m_settings.privateFolder]() {
         return loadChannelMetadata(engine, timers, tool, folder, url);
     });
@@ -170,10 +160,7 @@ QString YouTubeChannelRepository::channelAboutUrl(const QString& url)
 
 YouTubeChannelRepository YouTubeChannelRepository::copyWith(std::optional<QString> cookiesPath) const
 {
-    Settings settings = m_settings;
-    if (cookiesPath)
-        settings.cookiesPath = std::move(cookiesPath);
-    return YouTubeChannelRepository(std::move(settings), m_engine, m_timers);
+    return YouTubeChannelRepository(m_settings.withCookies(std::move(cookiesPath)), m_engine, m_timers);
 }
 
 ChannelInfo YouTubeChannelRepository::mapNativeChannelDto(const bridge::ChannelInfoDto& dto)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/ytdlp_read_settings.h"
 #include "core/errors/result.h"
 #include "features/following/domain/followed_source.h"
 #include "features/media_types/playlist_video.h"
@@ -35,14 +36,7 @@ using ChannelListing = std::pair<ChannelInfo, QList<PlaylistVideo>>;
 // is made per request.
 class YouTubeChannelRepository final {
 public:
-    struct Settings {
-        QString ytdlpPath;
-        std::optional<QString> cookiesPath;
-        std::optional<QString> jsRuntimePath;
-        // A private folder of this user: a proxy's credentials reach yt-dlp
-        // through a file in it, never its command line.
-        QString privateFolder;
-    };
+    using Settings = bridge::YtDlpReadSettings;
     static constexpr std::chrono::seconds kTimeout{60};
 
     YouTubeChannelRepository(Settings settings, std::shared_ptr<const bridge::EngineApiSource> engine,

@@ -386,7 +386,6 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
         co_return;
     if (mix ? !(extendMix && start.nextMixIndex) : !start.hasMore)
         co_return;
-    const Lifetime life(this);
     const QString url = start.url;
     const int generation = m_requestGeneration;
     const int startIndex = mix ? *start.nextMixIndex : int(start.videos.size()) + 1;
@@ -396,50 +395,37 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
     loading.error.reset();
     setState(std::move(loading));
 
-    std::optional<QString> failure;
-    try {
-        auto fetching = fetchFurther(url, generation, startIndex, endIndex);
-        const std::optional<Result<PlaylistListing>> result = co_await std::move(fetching);
-        if (!life || !result)
-            co_return;
-        if (result->isFailure()) {
-            failure = playlistFailureText(*result);
-        } else {
-            const QList<PlaylistVideo> listed = result->dataOrThrow().second;
-            const QList<PlaylistVideo> added = mix ? listed.mid(0, kPlaylistMixBatch) : listed;
-            YouTubePlaylistState next = state();
-            next.videos = firstOfEachPlaylistId(next.videos + added);
-            if (next.currentVideoId) {
-                const QString current = *next.currentVideoId;
-                for (const PlaylistVideo& video : std::as_const(next.videos)) {
-                    if (video.id != current)
-                        continue;
-                    next.pinnedCurrentVideo.reset();
-                    if (next.isSelected(current))
-                        setSelectedPlaylistSnapshot(next, current, video);
-                    break;
-                }
+    const auto apply = [this, mix, endIndex](const QList<PlaylistVideo>& listed) {
+        const QList<PlaylistVideo> added = mix ? listed.mid(0, kPlaylistMixBatch) : listed;
+        YouTubePlaylistState next = state();
+        next.videos = firstOfEachPlaylistId(next.videos + added);
+        if (next.currentVideoId) {
+            const QString current = *next.currentVideoId;
+            for (const PlaylistVideo& video : std::as_const(next.videos)) {
+                if (video.id != current)
+                    continue;
+                next.pinnedCurrentVideo.reset();
+                if (next.isSelected(current))
+                    setSelectedPlaylistSnapshot(next, current, video);
+                break;
             }
-            if (mix || !next.playlist)
-                next.hasMore = false;
-            else if (next.playlist->videoCount)
-                next.hasMore = next.videos.size() < *next.playlist->videoCount;
-            else
-                next.hasMore = listed.size() >= kPlaylistGrowingBatch;
-            if (mix) {
-                next.playlist = boundedGeneratedMixInfo(*next.playlist);
-                next.nextMixIndex = added.isEmpty() ? std::nullopt : std::optional<int>(endIndex + 1);
-            }
-            next.isLoadingMore = false;
-            next.error.reset();
-            setState(std::move(next));
-            co_return;
         }
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (life && isCurrentRequest(url, generation) && failure)
-        failCurrent(*failure, true);
+        if (mix || !next.playlist)
+            next.hasMore = false;
+        else if (next.playlist->videoCount)
+            next.hasMore = next.videos.size() < *next.playlist->videoCount;
+        else
+            next.hasMore = listed.size() >= kPlaylistGrowingBatch;
+        if (mix) {
+            next.playlist = boundedGeneratedMixInfo(*next.playlist);
+            next.nextMixIndex = added.isEmpty() ? std::nullopt : std::optional<int>(endIndex + 1);
+        }
+        next.isLoadingMore = false;
+        next.error.reset();
+        setState(std::move(next));
+    };
+    auto reading = readFurther(url, generation, startIndex, endIndex, apply);
+    co_await std::move(reading);
 }
 
 QCoro::Task<> YouTubePlaylistNotifier::loadPage(int page)
@@ -462,7 +448,6 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPage(int page)
         setState(std::move(next));
         co_return;
     }
-    const Lifetime life(this);
     const QString url = start.url;
     const int generation = m_requestGeneration;
     const int windowStart = ((first - 1) / kPlaylistPageWindow) * kPlaylistPageWindow + 1;
@@ -471,24 +456,34 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPage(int page)
     loading.isLoadingMore = true;
     setState(std::move(loading));
 
+    const auto apply = [this, total, windowStart, windowEnd, page](const QList<PlaylistVideo>& listed) {
+        YouTubePlaylistState next = state();
+        next.videos = firstOfEachPlaylistId(listed);
+        next.hasMore = total ? windowEnd < *total : listed.size() >= kPlaylistPageWindow;
+        next.currentPage = page;
+        next.pageStartIndex = windowStart;
+        next.isLoadingMore = false;
+        next.error.reset();
+        setState(std::move(next));
+    };
+    auto reading = readFurther(url, generation, windowStart, windowEnd, apply);
+    co_await std::move(reading);
+}
+
+QCoro::Task<> YouTubePlaylistNotifier::readFurther(QString url, int generation, int startIndex, int endIndex,
+                                                   std::function<void(const QList<PlaylistVideo>&)> apply)
+{
+    const Lifetime life(this);
     std::optional<QString> failure;
     try {
-        auto fetching = fetchFurther(url, generation, windowStart, windowEnd);
+        auto fetching = fetchFurther(url, generation, startIndex, endIndex);
         const std::optional<Result<PlaylistListing>> result = co_await std::move(fetching);
         if (!life || !result)
             co_return;
         if (result->isFailure()) {
             failure = playlistFailureText(*result);
         } else {
-            const QList<PlaylistVideo> listed = result->dataOrThrow().second;
-            YouTubePlaylistState next = state();
-            next.videos = firstOfEachPlaylistId(listed);
-            next.hasMore = total ? windowEnd < *total : listed.size() >= kPlaylistPageWindow;
-            next.currentPage = page;
-            next.pageStartIndex = windowStart;
-            next.isLoadingMore = false;
-            next.error.reset();
-            setState(std::move(next));
+            apply(result->dataOrThrow().second);
             co_return;
         }
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "features/playlists/presentation/playlist_listing_source.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,10 @@ private:
     // The listing of a further batch or page; none once the request is stale.
     QCoro::Task<std::optional<Result<PlaylistListing>>> fetchFurther(QString url, int generation, int startIndex,
                                                                      int endIndex);
+    // Reads rows `startIndex` to `endIndex` further into the current playlist
+    // and hands them to `apply`, or shows why they could not be read.
+    QCoro::Task<> readFurther(QString url, int generation, int startIndex, int endIndex,
+                              std::function<void(const QList<PlaylistVideo>&)> apply);
     void failCurrent(const QString& text, bool more);
 
     std::shared_ptr<PlaylistListingSource> m_source;

@@ -16,29 +16,31 @@ FollowingDownloadIntake* followingIntakeOf(QObject* home)
 
 } // namespace
 
-QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownload(QString url)
+QCoro::Task<FollowingDownloadIntake*> AppScaffoldState::followingIntakeOnceShown()
 {
     const Lifetime life(this);
     auto waiting = waitForHomeScreen();
     const QPointer<QObject> home = co_await std::move(waiting);
-    FollowingDownloadIntake* intake = life && home ? followingIntakeOf(homeState()) : nullptr;
+    co_return life && home ? followingIntakeOf(homeState()) : nullptr;
+}
+
+QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownload(QString url)
+{
+    auto waiting = followingIntakeOnceShown();
+    FollowingDownloadIntake* intake = co_await std::move(waiting);
     if (!intake)
         co_return std::nullopt;
-    auto admitting = intake->admitFollowingDownload(std::move(url));
-    co_return co_await std::move(admitting);
+    co_return co_await intake->admitFollowingDownload(std::move(url));
 }
 
 QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownloadAutomatically(
     QString url, SubscriptionAutoDownloadConfig config)
 {
-    const Lifetime life(this);
-    auto waiting = waitForHomeScreen();
-    const QPointer<QObject> home = co_await std::move(waiting);
-    FollowingDownloadIntake* intake = life && home ? followingIntakeOf(homeState()) : nullptr;
+    auto waiting = followingIntakeOnceShown();
+    FollowingDownloadIntake* intake = co_await std::move(waiting);
     if (!intake)
         co_return std::nullopt;
-    auto admitting = intake->admitFollowingDownloadAutomatically(std::move(url), std::move(config));
-    co_return co_await std::move(admitting);
+    co_return co_await intake->admitFollowingDownloadAutomatically(std::move(url), std::move(config));
 }
 
 void AppScaffoldState::publishFollowingAutoAdmission()

@@ -37,6 +37,7 @@ class Clock;
 class DatabaseWatchBase;
 class DownloadSchedulerService;
 class DownloadsNotifier;
+class FollowingDownloadIntake;
 class Latch;
 class NavigationNotifier;
 class PreferenceStore;
@@ -282,6 +283,9 @@ private:
     // none otherwise.
     QObject* homeState() const;
     HomeCommands* home() const;
+    // The home screen's intake of followed uploads once it exists; none when
+    // the shell or the home screen went meanwhile.
+    QCoro::Task<FollowingDownloadIntake*> followingIntakeOnceShown();
     // Goes home and starts the link there once the home screen has drawn.
     void startAfterFrame(const QString& link);
     void setHistoryDrawerOpen(bool open);

@@ -231,13 +231,22 @@ QCoro::Task<> DesktopPipHost::openFresh(std::shared_ptr<PipPlayer> fresh, MiniVi
     players->registerPlayer(floatingVideoPlayerName(bound.mediaKey), fresh);
 }
 
-QCoro::Task<> DesktopPipHost::prepareMainWindow()
+QCoro::Task<std::optional<MiniVideoPlayerState>> DesktopPipHost::materializeInShownWindow(MiniVideoPlayerState bound,
+                                                                                         DesktopPipPlaybackState state)
 {
+    const Lifetime life(this);
     const std::shared_ptr<PipMainWindow> mainWindow = m_mainWindow;
     auto showing = mainWindow->show();
     co_await std::move(showing);
     auto frame = mainWindow->endOfFrame();
     co_await std::move(frame);
+    if (!life)
+        co_return std::nullopt;
+    auto materializing = materialize(std::move(bound), state);
+    MiniVideoPlayerState restored = co_await std::move(materializing);
+    if (!life)
+        co_return std::nullopt;
+    co_return restored;
 }
 
 // The window is shown and drawn before the new player exists, and playback
@@ -245,26 +254,22 @@ QCoro::Task<> DesktopPipHost::prepareMainWindow()
 QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, DesktopPipPlaybackState state)
 {
     const Lifetime life(this);
-    auto preparing = prepareMainWindow();
-    co_await std::move(preparing);
-    if (!life)
+    auto materializing = materializeInShownWindow(std::move(bound), state);
+    std::optional<MiniVideoPlayerState> restored = co_await std::move(materializing);
+    if (!life || !restored)
         co_return;
-    auto materializing = materialize(std::move(bound), state);
-    MiniVideoPlayerState restored = co_await std::move(materializing);
-    if (!life)
-        co_return;
-    m_video->claimSurface(PlaybackSurfaceKind::miniPlayer, restored.mediaKey);
-    restored.startPositionMs = state.positionMs;
-    restored.pipSessionId.reset();
-    m_video->setState(restored);
+    m_video->claimSurface(PlaybackSurfaceKind::miniPlayer, restored->mediaKey);
+    restored->startPositionMs = state.positionMs;
+    restored->pipSessionId.reset();
+    m_video->setState(*restored);
     auto frame = m_mainWindow->endOfFrame();
     co_await std::move(frame);
     if (!life || !state.playing)
         co_return;
     // A new session may have taken the video meanwhile: its host player stays paused.
     const std::optional<MiniVideoPlayerState> now = m_video->state();
-    if (now && now->player == restored.player && !now->pipSessionId) {
-        auto playing = restored.player->play();
+    if (now && now->player == restored->player && !now->pipSessionId) {
+        auto playing = restored->player->play();
         co_await std::move(playing);
     }
 }
@@ -272,20 +277,16 @@ QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, Desktop
 QCoro::Task<> DesktopPipHost::openPlayer(MiniVideoPlayerState bound, DesktopPipPlaybackState state)
 {
     const Lifetime life(this);
-    auto preparing = prepareMainWindow();
-    co_await std::move(preparing);
-    if (!life)
-        co_return;
-    auto materializing = materialize(std::move(bound), state);
-    MiniVideoPlayerState restored = co_await std::move(materializing);
-    if (!life)
+    auto materializing = materializeInShownWindow(std::move(bound), state);
+    std::optional<MiniVideoPlayerState> restored = co_await std::move(materializing);
+    if (!life || !restored)
         co_return;
     // The player moves to the full player screen.
-    m_players->unregisterPlayer(floatingVideoPlayerName(restored.mediaKey));
-    m_video->claimSurface(PlaybackSurfaceKind::expanded, restored.mediaKey);
+    m_players->unregisterPlayer(floatingVideoPlayerName(restored->mediaKey));
+    m_video->claimSurface(PlaybackSurfaceKind::expanded, restored->mediaKey);
     m_video->setState(std::nullopt);
     const std::shared_ptr<PipMainWindow> mainWindow = m_mainWindow;
-    auto opening = m_video->openPlayerScreen(restored, state.playing);
+    auto opening = m_video->openPlayerScreen(*restored, state.playing);
     co_await std::move(opening);
     auto frame = mainWindow->endOfFrame();
     co_await std::move(frame);

@@ -46,7 +46,10 @@ private:
                             PipTrack subtitle, DesktopPipPlaybackState state);
     QCoro::Task<> restoreOverlay(MiniVideoPlayerState bound, DesktopPipPlaybackState state);
     QCoro::Task<> openPlayer(MiniVideoPlayerState bound, DesktopPipPlaybackState state);
-    QCoro::Task<> prepareMainWindow();
+    // Both ways back from the window first show the main window and draw a
+    // frame, then build the player there; nothing when the host went meanwhile.
+    QCoro::Task<std::optional<MiniVideoPlayerState>> materializeInShownWindow(MiniVideoPlayerState bound,
+                                                                              DesktopPipPlaybackState state);
     QCoro::Task<> discardFailedReturn(std::optional<MiniVideoPlayerState> seen, QString sessionId);
 
     std::shared_ptr<DesktopPipWindow> m_window;

@@ -147,21 +147,12 @@ LegacyDirectMediaBrowseAdapter::singleExtraction(SourceBrowseRequest request) {
     entry.position = 1;
 
     SourceBrowseResult result;
-    result.platform = platform;
-    result.kind = SourceKind::singleMedia;
-    result.stability = SourceStability::fixed;
-    result.sourceUrl = input;
+    SourceEntryMapping::fillSingleMedia(result, entry, input, platform);
     result.title = info.title;
     result.canonicalId = info.id;
-    result.canonicalUrl = entry.canonicalUrl;
     result.description = info.description;
     result.thumbnail = info.thumbnail;
-    result.publisher = entry.publisher;
-    result.totalCount = 1;
-    result.page.entries = {entry};
-    result.page.hasMore = false;
-    result.capabilities = {SourceCapability::select, SourceCapability::directDownload,
-                           SourceCapability::authenticationRecovery};
+    result.capabilities.insert(SourceCapability::authenticationRecovery);
     addLiveWatchIfAny(result);
     co_return Result<SourceBrowseResult>::success(std::move(result));
 }
@@ -194,20 +185,11 @@ LegacyDirectMediaBrowseAdapter::singleResultFromPlaylistVideo(const SourceBrowse
                                                               const PlaylistVideo& video) {
     const QList<SourceBrowseEntry> entries = SourceEntryMapping::mapVideos({video}, 1);
     SourceBrowseResult result;
-    result.platform = VideoPlatform::youtube;
-    result.kind = SourceKind::singleMedia;
-    result.stability = SourceStability::fixed;
-    result.sourceUrl = request.hint.rawInput;
+    SourceEntryMapping::fillSingleMedia(result, entries.first(), request.hint.rawInput, VideoPlatform::youtube);
     result.title = video.title;
     result.canonicalId = video.id;
-    result.canonicalUrl = video.url;
     result.thumbnail = video.thumbnail;
-    result.publisher = entries.first().publisher;
-    result.totalCount = 1;
-    result.page.entries = entries;
-    result.page.hasMore = false;
-    result.capabilities = {SourceCapability::select, SourceCapability::directDownload,
-                           SourceCapability::authenticationRecovery};
+    result.capabilities.insert(SourceCapability::authenticationRecovery);
     addLiveWatchIfAny(result);
     return result;
 }

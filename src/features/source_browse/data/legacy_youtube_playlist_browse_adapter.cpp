@@ -135,20 +135,22 @@ LegacyYouTubePlaylistBrowseAdapter::toBrowseResult(bool mix, bool wholeList, Pla
     co_return result;
 }
 
-QCoro::Task<YtDlpVideoInfo> LegacyYouTubePlaylistBrowseAdapter::extractAnchor(QString url) {
-    auto extracting = m_media->extractInfo(url);
-    co_return co_await std::move(extracting);
-}
-
-QCoro::Task<SourceBrowseEntry> LegacyYouTubePlaylistBrowseAdapter::resolvePinnedAnchor(SourceAnchor anchor) {
-    const QString url = anchorUrl(anchor.videoId);
+QCoro::Task<std::optional<YtDlpVideoInfo>> LegacyYouTubePlaylistBrowseAdapter::extractAnchor(QString url) {
+    const std::shared_ptr<MediaInfoExtractor> media = m_media;
     std::optional<YtDlpVideoInfo> info;
     try {
-        auto extracting = extractAnchor(url);
+        auto extracting = media->extractInfo(url);
         info = co_await std::move(extracting);
     } catch (...) {
         info.reset();
     }
+    co_return info;
+}
+
+QCoro::Task<SourceBrowseEntry> LegacyYouTubePlaylistBrowseAdapter::resolvePinnedAnchor(SourceAnchor anchor) {
+    const QString url = anchorUrl(anchor.videoId);
+    auto extracting = extractAnchor(url);
+    const std::optional<YtDlpVideoInfo> info = co_await std::move(extracting);
     if (!info)
         co_return unavailablePinnedAnchor(anchor, url, QStringLiteral("anchor_metadata_unavailable"));
     if (info->id.trimmed() != anchor.videoId)
@@ -162,33 +164,19 @@ LegacyYouTubePlaylistBrowseAdapter::singleAnchorFallback(SourceBrowseRequest req
     if (!anchor || request.pageNumber != AnchoredPlaylistLoadPlan::fromHint(request.hint).pageNumber)
         co_return std::nullopt;
     const QString url = anchorUrl(anchor->videoId);
-    std::optional<YtDlpVideoInfo> info;
-    try {
-        auto extracting = extractAnchor(url);
-        info = co_await std::move(extracting);
-    } catch (...) {
-        info.reset();
-    }
+    auto extracting = extractAnchor(url);
+    const std::optional<YtDlpVideoInfo> info = co_await std::move(extracting);
     if (!info || info->id.trimmed() != anchor->videoId)
         co_return std::nullopt;
     const SourceBrowseEntry entry = SourceEntryMapping::mapDirectInfo(*info, url, 1);
     SourceBrowseResult result;
-    result.platform = VideoPlatform::youtube;
-    result.kind = SourceKind::singleMedia;
-    result.stability = SourceStability::fixed;
-    result.sourceUrl = request.hint.rawInput;
+    SourceEntryMapping::fillSingleMedia(result, entry, request.hint.rawInput, VideoPlatform::youtube);
     result.title = info->title;
     result.description = info->description;
     result.thumbnail = info->thumbnail;
     result.canonicalId = info->id;
-    result.canonicalUrl = entry.canonicalUrl;
-    result.publisher = entry.publisher;
-    result.totalCount = 1;
     result.anchor = anchor;
-    result.page.entries = {entry};
-    result.page.hasMore = false;
-    result.capabilities = {SourceCapability::select, SourceCapability::directDownload,
-                           SourceCapability::authenticationRecovery};
+    result.capabilities.insert(SourceCapability::authenticationRecovery);
     if (SourceEntryValues::supportsLiveWatch(entry))
         result.capabilities.insert(SourceCapability::watchLive);
     co_return result;

@@ -37,8 +37,8 @@ private:
                                                    QList<PlaylistVideo> videos);
     QCoro::Task<SourceBrowseEntry> resolvePinnedAnchor(SourceAnchor anchor);
     QCoro::Task<std::optional<SourceBrowseResult>> singleAnchorFallback(SourceBrowseRequest request);
-    // Throws whatever the extractor throws.
-    QCoro::Task<YtDlpVideoInfo> extractAnchor(QString url);
+    // None when the extraction fails: either way the anchor is unavailable.
+    QCoro::Task<std::optional<YtDlpVideoInfo>> extractAnchor(QString url);
 
     std::shared_ptr<PlaylistRangeLoader> m_playlists;
     std::shared_ptr<MediaInfoExtractor> m_media;

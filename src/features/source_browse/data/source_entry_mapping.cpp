@@ -88,6 +88,21 @@ bool SourceEntryMapping::anySupportsLiveWatch(const QList<SourceBrowseEntry>& en
            (anchorEntry && SourceEntryValues::supportsLiveWatch(*anchorEntry));
 }
 
+void SourceEntryMapping::fillSingleMedia(SourceBrowseResult& result, const SourceBrowseEntry& entry,
+                                         const QString& input, VideoPlatform platform)
+{
+    result.platform = platform;
+    result.kind = SourceKind::singleMedia;
+    result.stability = SourceStability::fixed;
+    result.sourceUrl = input;
+    result.canonicalUrl = entry.canonicalUrl;
+    result.publisher = entry.publisher;
+    result.totalCount = 1;
+    result.page.entries = {entry};
+    result.page.hasMore = false;
+    result.capabilities = {SourceCapability::select, SourceCapability::directDownload};
+}
+
 void SourceEntryMapping::fillPlaylistSource(SourceBrowseResult& result, const PlaylistInfo& info,
                                             VideoPlatform platform, const QString& input, bool mix)
 {

@@ -38,6 +38,11 @@ struct SourceEntryMapping final {
     static void fillPlaylistSource(SourceBrowseResult& result, const PlaylistInfo& info, VideoPlatform platform,
                                    const QString& input, bool mix);
 
+    // One media item as the whole result: a fixed source of that one entry,
+    // at its address and by its owner, that can be picked or downloaded.
+    static void fillSingleMedia(SourceBrowseResult& result, const SourceBrowseEntry& entry, const QString& input,
+                                VideoPlatform platform);
+
     // A creator's page as the look-ahead pager completed it: a listing that
     // changes over time, paged by cursor, with no known total, that signing
     // in can recover.

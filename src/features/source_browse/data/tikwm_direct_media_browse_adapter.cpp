@@ -71,20 +71,11 @@ QCoro::Task<Result<SourceBrowseResult>> TikwmDirectMediaBrowseAdapter::probe(Sou
     entry.availability = SourceEntryAvailability::available;
 
     SourceBrowseResult result;
-    result.platform = VideoPlatform::tiktok;
-    result.kind = SourceKind::singleMedia;
-    result.stability = SourceStability::fixed;
-    result.sourceUrl = input;
+    SourceEntryMapping::fillSingleMedia(result, entry, input, VideoPlatform::tiktok);
     result.title = entry.title;
     result.canonicalId = entry.canonicalId;
-    result.canonicalUrl = entry.canonicalUrl;
     result.description = info.description;
     result.thumbnail = entry.thumbnail;
-    result.publisher = entry.publisher;
-    result.totalCount = 1;
-    result.page.entries = {entry};
-    result.page.hasMore = false;
-    result.capabilities = {SourceCapability::select, SourceCapability::directDownload};
     co_return Result<SourceBrowseResult>::success(std::move(result));
 }
 

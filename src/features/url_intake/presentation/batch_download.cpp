@@ -208,14 +208,21 @@ QCoro::Task<> BatchDownload::handleBatchDownload(QStringList urls) {
     const ContinueTest mayGoOn = batchContinueTest(batchId);
     log(LogLevel::info, u"🎬 [Batch] Starting parallel extraction for %1 videos"_s.arg(n));
     m_deps.prompter->progressToast(toastId, u"home.preparingBatch"_s, countOnly(n), 0);
+    // Between steps the batch ends quietly when this is gone, and is stopped,
+    // its session ended or not as the step asks, when it may not go on.
+    const auto haltedBefore = [&](bool endSession) {
+        if (!life)
+            return true;
+        if (mayGoOn())
+            return false;
+        stopBatch(batchId, deduped, groupId, endSession);
+        return true;
+    };
 
     // Extraction, two at a time.
     QList<BatchExtraction> results;
     for (int chunkStart = 0; chunkStart < n; chunkStart += kExtractionChunk) {
-        if (!life || !mayGoOn()) {
-            if (life) {
-                stopBatch(batchId, deduped, groupId, false);
-            }
+        if (haltedBefore(false)) {
             co_return;
         }
         const QStringList chunk = deduped.mid(chunkStart, kExtractionChunk);
@@ -241,10 +248,7 @@ QCoro::Task<> BatchDownload::handleBatchDownload(QStringList urls) {
             BatchExtraction extracted = co_await std::move(task);
             results.append(std::move(extracted));
         }
-        if (!life || !mayGoOn()) {
-            if (life) {
-                stopBatch(batchId, deduped, groupId, false);
-            }
+        if (haltedBefore(false)) {
             co_return;
         }
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, int(results.size()), n,
@@ -271,10 +275,7 @@ QCoro::Task<> BatchDownload::handleBatchDownload(QStringList urls) {
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, 0, r, 0.5);
     }
     for (int k = 0; k < r; ++k) {
-        if (!life || !mayGoOn()) {
-            if (life) {
-                stopBatch(batchId, deduped, groupId, true);
-            }
+        if (haltedBefore(true)) {
             co_return;
         }
         const BatchExtraction& extraction = results.at(k);
@@ -329,10 +330,7 @@ QCoro::Task<> BatchDownload::handleBatchDownload(QStringList urls) {
     QStringList fallbackNotes;
     const int p = int(planned.size());
     for (int i = 0; i < p; ++i) {
-        if (!life || !mayGoOn()) {
-            if (life) {
-                stopBatch(batchId, deduped, groupId, true);
-            }
+        if (haltedBefore(true)) {
             co_return;
         }
         const PlannedBatchItem& item = planned.at(i);
@@ -347,10 +345,7 @@ QCoro::Task<> BatchDownload::handleBatchDownload(QStringList urls) {
             decision.outcome = BatchDownloadOutcome::failed;
             decision.failureMessage = item.errorMessage;
         }
-        if (!life || !mayGoOn()) {
-            if (life) {
-                stopBatch(batchId, deduped, groupId, true);
-            }
+        if (haltedBefore(true)) {
             co_return;
         }
         auto booking = recordBatchDecision(decision, batchId, item.url);

@@ -24,16 +24,6 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using Results = QList<YouTubeSearchResult>;
 
-bridge::YtdlpToolArgs toolArgs(const YouTubeSearchRepository::Settings& settings,
-                               std::optional<QString> proxyUrl) {
-    bridge::YtdlpToolArgs tool;
-    tool.binaryPath = settings.ytdlpPath;
-    tool.cookiesFile = settings.cookiesFile;
-    tool.proxyUrl = std::move(proxyUrl);
-    tool.jsRuntimePath = settings.jsRuntimePath;
-    return tool;
-}
-
 std::optional<qint64> unsignedCount(const std::optional<uint64_t>& value) {
     if (!value || *value > uint64_t(std::numeric_limits<qint64>::max()))
         return std::nullopt;
@@ -177,7 +167,7 @@ QStringList trendingArguments(const YouTubeSearchRepository::Settings& settings,
 }
 
 QCoro::Task<Results> runTrending(YouTubeSearchRepository::Settings settings, std::optional<QString> proxyUrl) {
-    bridge::YtdlpToolArgs tool = toolArgs(settings, std::move(proxyUrl));
+    bridge::YtdlpToolArgs tool = settings.toolArgs(std::move(proxyUrl));
     const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, settings.privateFolder);
     ProcessResult run;
     try {
@@ -211,7 +201,7 @@ QCoro::Task<Result<Results>> YouTubeSearchRepository::search(QString query, int 
                                                              std::optional<QString> proxyUrl) const {
     const int count = std::clamp(maxResults, 1, 50);
     auto pending = runCatching<Results>(
-        [engine = m_engine, timers = m_timers, tool = toolArgs(m_settings, std::move(proxyUrl)),
+        [engine = m_engine, timers = m_timers, tool = m_settings.toolArgs(std::move(proxyUrl)),
          folder = m_settings.privateFolder, query,
          count]() { return runSearch(engine, timers, tool, folder, query, count); });
     Result<Results> result = co_await std::move(pending);
@@ -227,7 +217,7 @@ QCoro::Task<Result<Results>> YouTubeSearchRepository::searchPage(QString sourceU
     if (startIndex < 1 || endIndex < startIndex || endIndex - startIndex > kMaxPageSpan)
         co_return Result<Results>::failure(PlainException(u"Invalid YouTube search page range"_s));
     auto pending = runCatching<Results>(
-        [engine = m_engine, timers = m_timers, tool = toolArgs(m_settings, std::move(proxyUrl)),
+        [engine = m_engine, timers = m_timers, tool = m_settings.toolArgs(std::move(proxyUrl)),
          folder = m_settings.privateFolder, sourceUrl, startIndex,
          endIndex]() { return runPage(engine, timers, tool, folder, sourceUrl, startIndex, endIndex); });
     Result<Results> result = co_await std::move(pending);
@@ -299,10 +289,7 @@ QString YouTubeSearchRepository::channelResultsUrl(const QString& query) {
 }
 
 YouTubeSearchRepository YouTubeSearchRepository::copyWith(std::optional<QString> cookiesFile) const {
-    Settings settings = m_settings;
-    if (cookiesFile)
-        settings.cookiesFile = std::move(cookiesFile);
-    return YouTubeSearchRepository(std::move(settings), m_engine, m_timers);
+    return YouTubeSearchRepository(m_settings.withCookies(std::move(cookiesFile)), m_engine, m_timers);
 }
 
 } // namespace korvel

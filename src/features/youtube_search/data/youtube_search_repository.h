@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/ytdlp_read_settings.h"
 #include "core/errors/result.h"
 #include "features/youtube_search/domain/youtube_search_result.h"
 
@@ -22,14 +23,7 @@ struct YouTubeSearchResultDto;
 // never throws.
 class YouTubeSearchRepository final {
 public:
-    struct Settings {
-        QString ytdlpPath;
-        std::optional<QString> cookiesFile;
-        std::optional<QString> jsRuntimePath;
-        // A private folder of this user: a proxy's credentials reach yt-dlp
-        // through a file in it, never its command line.
-        QString privateFolder;
-    };
+    using Settings = bridge::YtDlpReadSettings;
     static constexpr std::chrono::seconds kTimeout{32};
     static constexpr int kMaxPageSpan = 50;
 

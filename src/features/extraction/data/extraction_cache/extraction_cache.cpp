@@ -114,49 +114,30 @@ QList<CacheEntry> ExtractionCache::getHistory() const
 
 QCoro::Task<bool> ExtractionCache::set(QString url, VideoInfo videoInfo)
 {
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    Change change = [this, key, videoInfo](Entries& entries) {
-        makeRoomFor(entries, key);
+    return changeEntryOnceLoaded(std::move(url), [this, videoInfo](Entries& entries, const QString& key) {
         const Instant now = m_clock->now();
         const CacheEntry* old = find(entries, key);
         put(entries, key, CacheEntry{videoInfo, now, now, now, old && old->keepAfterDownload});
-    };
-    auto committing = commitMutation(std::move(change));
-    co_return co_await std::move(committing);
+    });
 }
 
 QCoro::Task<bool> ExtractionCache::rememberClipboardUrl(QString url, VideoInfo placeholder)
 {
     const Instant now = m_clock->now();
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    Change change = [this, key, placeholder, now](Entries& entries) {
-        makeRoomFor(entries, key);
+    return changeEntryOnceLoaded(std::move(url), [placeholder, now](Entries& entries, const QString& key) {
         if (CacheEntry* old = find(entries, key)) {
             old->lastAccessedAt = now;
             old->savedAt = now;
             return;
         }
         put(entries, key, CacheEntry{placeholder, now - kPlaceholderAge, now, now, false});
-    };
-    auto committing = commitMutation(std::move(change));
-    co_return co_await std::move(committing);
+    });
 }
 
 QCoro::Task<bool> ExtractionCache::rememberClipboardPreview(QString url, VideoInfo preview)
 {
     const Instant now = m_clock->now();
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    Change change = [this, key, preview, now](Entries& entries) {
-        makeRoomFor(entries, key);
+    return changeEntryOnceLoaded(std::move(url), [preview, now](Entries& entries, const QString& key) {
         const CacheEntry* old = find(entries, key);
         CacheEntry entry{preview, now - kPlaceholderAge, now, now, old && old->keepAfterDownload};
         if (old && !old->isExpired(now)) {
@@ -164,39 +145,54 @@ QCoro::Task<bool> ExtractionCache::rememberClipboardPreview(QString url, VideoIn
             entry.extractedAt = old->extractedAt;
         }
         put(entries, key, std::move(entry));
-    };
-    auto committing = commitMutation(std::move(change));
-    co_return co_await std::move(committing);
+    });
+}
+
+QCoro::Task<bool> ExtractionCache::changeEntryOnceLoaded(QString url, EntryChange change)
+{
+    return changeOnceLoaded([this, url = std::move(url), change = std::move(change)]() -> std::optional<Change> {
+        const QString key = keyOf(url);
+        return [this, key, change](Entries& entries) {
+            makeRoomFor(entries, key);
+            change(entries, key);
+        };
+    });
 }
 
 QCoro::Task<bool> ExtractionCache::setKeepAfterDownload(QString url)
 {
-    auto self = shared_from_this();
-    auto initializing = initialize();
-    co_await std::move(initializing);
-    const QString key = keyOf(url);
-    const CacheEntry* current = find(m_entries, key);
-    if (!current || current->keepAfterDownload)
-        co_return true;
-    CacheEntry marked = *current;
-    marked.keepAfterDownload = true;
-    Change change = [key, marked](Entries& entries) { put(entries, key, marked); };
-    auto committing = commitMutation(std::move(change));
-    co_return co_await std::move(committing);
+    return changeOnceLoaded([this, url = std::move(url)]() -> std::optional<Change> {
+        const QString key = keyOf(url);
+        const CacheEntry* current = find(m_entries, key);
+        if (!current || current->keepAfterDownload)
+            return std::nullopt;
+        CacheEntry marked = *current;
+        marked.keepAfterDownload = true;
+        return [key, marked](Entries& entries) { put(entries, key, marked); };
+    });
 }
 
 QCoro::Task<bool> ExtractionCache::removeAll(QStringList urls)
 {
+    return changeOnceLoaded([urls = std::move(urls)]() -> std::optional<Change> {
+        QSet<QString> keys;
+        for (const QString& url : urls)
+            keys.insert(keyOf(url));
+        return [keys](Entries& entries) {
+            std::erase_if(entries, [&keys](const auto& item) { return keys.contains(item.first); });
+        };
+    });
+}
+
+QCoro::Task<bool> ExtractionCache::changeOnceLoaded(ChangeOnceLoaded decide)
+{
     auto self = shared_from_this();
     auto initializing = initialize();
     co_await std::move(initializing);
-    QSet<QString> keys;
-    for (const QString& url : urls)
-        keys.insert(keyOf(url));
-    Change change = [keys](Entries& entries) {
-        std::erase_if(entries, [&keys](const auto& item) { return keys.contains(item.first); });
-    };
-    auto committing = commitMutation(std::move(change));
+    std::optional<Change> change = decide();
+    if (!change)
+        co_return true;
+    auto committing = commitMutation(std::move(*change));
     co_return co_await std::move(committing);
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,18 @@ private:
     using Change = std::function<void(Entries&)>;
 
     QCoro::Task<> load();
+    // A change to one URL's entry: it gets the entries, room made for the
+    // URL's key, and that key.
+    using EntryChange = std::function<void(Entries&, const QString& key)>;
+
+    // What to change, decided on the entries as the first load left them;
+    // none when nothing needs to.
+    using ChangeOnceLoaded = std::function<std::optional<Change>()>;
+
+    // Every write waits for the first load, then queues its change behind the
+    // writes before it; one that decides on no change is done at once.
+    QCoro::Task<bool> changeOnceLoaded(ChangeOnceLoaded decide);
+    QCoro::Task<bool> changeEntryOnceLoaded(QString url, EntryChange change);
     QCoro::Task<bool> commitMutation(Change change);
     static QCoro::Task<bool> runAfter(std::shared_ptr<ExtractionCache> self, std::shared_ptr<AsyncValue<bool>> previous,
                                       Change change);

@@ -136,6 +136,18 @@ QList<DownloadHistoryEntry> DownloadHistoryController::replacedByPatch(const QLi
     return entries;
 }
 
+QCoro::Task<std::optional<DownloadHistoryLifecyclePatch>> DownloadHistoryController::refreshShownEntries()
+{
+    const RefreshEntries refreshEntries = m_refreshEntries;
+    std::optional<DownloadHistoryLifecyclePatch> patch;
+    try {
+        auto task = refreshEntries(state().entries);
+        patch = co_await std::move(task);
+    } catch (...) {
+    }
+    co_return patch;
+}
+
 QCoro::Task<> DownloadHistoryController::reload(bool includeMatchingCount)
 {
     auto task = loadInitial(state().query, includeMatchingCount);
@@ -160,12 +172,8 @@ QCoro::Task<> DownloadHistoryController::applyPendingRevision()
         }
         const qint64 patchedLifecycle = m_patchedRevision ? m_patchedRevision->lifecycle : state().revision.lifecycle;
         if (revision->lifecycle != patchedLifecycle) {
-            std::optional<DownloadHistoryLifecyclePatch> patch;
-            try {
-                auto task = m_refreshEntries(state().entries);
-                patch = co_await std::move(task);
-            } catch (...) {
-            }
+            auto refreshing = refreshShownEntries();
+            const std::optional<DownloadHistoryLifecyclePatch> patch = co_await std::move(refreshing);
             if (!life || generation != m_generation)
                 co_return;
             if (patch) {
@@ -181,12 +189,8 @@ QCoro::Task<> DownloadHistoryController::applyPendingRevision()
         publish(held);
         co_return;
     }
-    std::optional<DownloadHistoryLifecyclePatch> patch;
-    try {
-        auto task = m_refreshEntries(state().entries);
-        patch = co_await std::move(task);
-    } catch (...) {
-    }
+    auto refreshing = refreshShownEntries();
+    const std::optional<DownloadHistoryLifecyclePatch> patch = co_await std::move(refreshing);
     if (!life || generation != m_generation)
         co_return;
     if (!patch) {

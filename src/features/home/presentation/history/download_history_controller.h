@@ -67,6 +67,9 @@ private:
     QCoro::Task<> loadInitial(DownloadHistoryQuery query, bool includeMatchingCount = true, bool retryOnRevisionChange = true);
     QCoro::Task<> applyPendingRevision();
     QCoro::Task<> reload(bool includeMatchingCount);
+    // The shown rows' lifecycle patch; none when the refresh fails, which the
+    // callers meet like a patch they cannot use.
+    QCoro::Task<std::optional<DownloadHistoryLifecyclePatch>> refreshShownEntries();
     void publish(DownloadHistoryState next) { setState(std::move(next)); }
     QList<DownloadHistoryEntry> replacedByPatch(const QList<DownloadHistoryEntry>& patch, bool onlyLiveEntries) const;
 

@@ -644,11 +644,7 @@ QCoro::Task<> SourcePickerModel::retryTask()
     if (!life)
         co_return;
     m_recovering = false;
-    if (!isFinished() && m_navigation == stack)
-        applySnapshot(stack->snapshot());
-    update();
-    if (retried.isFailure())
-        std::rethrow_exception(retried.exceptionOrNull());
+    showStepOf(stack, retried.exceptionOrNull());
 }
 
 void SourcePickerModel::back()
@@ -845,11 +841,8 @@ QCoro::Task<> SourcePickerModel::switchScopeTask(SourceInputScope scope)
     if (!isFinished() && m_navigation == stack) {
         m_rootSelection = controller->selection();
         m_reviewing = false;
-        applySnapshot(stack->snapshot());
     }
-    update();
-    if (switched.isFailure())
-        std::rethrow_exception(switched.exceptionOrNull());
+    showStepOf(stack, switched.exceptionOrNull());
 }
 
 void SourcePickerModel::previousPage()
@@ -879,11 +872,17 @@ QCoro::Task<> SourcePickerModel::loadPageTask(int pageNumber)
     if (!life)
         co_return;
     m_loadingPage = false;
+    showStepOf(stack, loaded.exceptionOrNull());
+}
+
+void SourcePickerModel::showStepOf(const std::shared_ptr<SourceBrowseNavigationStack>& stack,
+                                   const std::exception_ptr& failure)
+{
     if (!isFinished() && m_navigation == stack)
         applySnapshot(stack->snapshot());
     update();
-    if (loaded.isFailure())
-        std::rethrow_exception(loaded.exceptionOrNull());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void SourcePickerModel::primary()

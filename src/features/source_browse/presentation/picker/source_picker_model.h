@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -181,6 +182,9 @@ private:
     SourcePickerRow rowOf(const SourceBrowseEntry& entry) const;
 
     void applySnapshot(const SourceBrowseNavigationSnapshot& snapshot);
+    // After a step of `stack` (a retry, a page, a scope): shows where it led unless the
+    // picker has moved on to another stack or finished, then rethrows its failure.
+    void showStepOf(const std::shared_ptr<SourceBrowseNavigationStack>& stack, const std::exception_ptr& failure);
     void rememberScroll();
     void selectionTouched();
     void optionsTouched();
