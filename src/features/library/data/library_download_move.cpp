@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <map>
 
 namespace korvel {
 
@@ -65,30 +66,38 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
             unique.append(id);
             listed.append(id);
         }
-    // One read for the whole batch; each id is then checked in its order.
-    QHash<qint64, TableRow> rows;
-    s.eachRow(QStringLiteral("downloads"), QStringLiteral("WHERE id IN (SELECT value FROM json_each(?1)) AND is_vaulted = 0"),
-              {jsonEachText(listed)},
-              [&rows](TableRow&& row) { rows.insert(row.integer(QStringLiteral("id")), std::move(row)); });
+    // One read for the whole batch, of the columns the checks need; each id
+    // is then checked in its order.
+    QHash<qint64, SqlRow> rows;
+    s.connection().selectEach(
+        QStringLiteral("SELECT id, status, filename, save_path, media_item_id, execution_plan_json, download_method "
+                       "FROM downloads WHERE id IN (SELECT value FROM json_each(?1)) AND is_vaulted = 0"),
+        {jsonEachText(listed)}, [&rows](SqlRow&& row) { rows.insert(row.at(0).toInt(), std::move(row)); });
     const LibraryMoveChecks checks(s, playback);
+    // A batch comes from a few folders: each is made canonical once.
+    QHash<QString, bool> folderIsTarget;
     for (const qint64 id : unique) {
         const auto row = rows.constFind(id);
         if (row == rows.constEnd())
             throw AppException::validation(QStringLiteral("A selected file no longer exists"));
-        if (row->text(QStringLiteral("status")) != QLatin1String("completed"))
+        if (row->at(1).toText() != QLatin1String("completed"))
             throw AppException::validation(QStringLiteral("Only completed files can be moved between Collections"));
         PlannedMove move;
         move.downloadId = id;
-        move.filename = row->text(QStringLiteral("filename"));
-        move.sourcePath = QDir(row->text(QStringLiteral("save_path"))).filePath(move.filename);
-        move.sameFolder = LibraryPathPolicy::canonical(row->text(QStringLiteral("save_path"))) == request.targetFolder;
+        move.filename = row->at(2).toText();
+        const QString folder = row->at(3).toText();
+        move.sourcePath = QDir(folder).filePath(move.filename);
+        auto isTarget = folderIsTarget.constFind(folder);
+        if (isTarget == folderIsTarget.cend())
+            isTarget = folderIsTarget.insert(folder, LibraryPathPolicy::canonical(folder) == request.targetFolder);
+        move.sameFolder = *isTarget;
         if (!move.sameFolder) {
             checks.ensureAllowed(id, move.sourcePath);
-            LibraryFileUsagePolicy::ensureSingleOutput(*row);
+            LibraryFileUsagePolicy::ensureSingleOutput(row->at(5).optText(), row->at(6).toText());
         }
         move.operationId = LibraryJournal::newOperationId();
         // Read once here, so the commit writes each row without reading it again.
-        const std::optional<QString> media = row->optText(QStringLiteral("media_item_id"));
+        const std::optional<QString> media = row->at(4).optText();
         move.mediaItemId = media ? *media : DownloadSql::mediaItemIdForDownload(s, id);
         request.moves.append(move);
     }
@@ -97,13 +106,13 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
 
 // The name itself when nothing has it in the folder, else the first free
 // "name (n).ext".
-QString firstFreeName(const QDir& folder, const QString& name)
+QString firstFreeName(const LibraryDisk::OpenFolder& folder, const QString& name)
 {
-    if (!LibraryDisk::exists(folder.filePath(name)))
+    if (!folder.exists(name))
         return name;
     for (qint64 n = 1;; ++n) {
         const QString candidate = LibraryDownloadMove::numberedName(name, n);
-        if (!LibraryDisk::exists(folder.filePath(candidate)))
+        if (!folder.exists(candidate))
             return candidate;
     }
 }
@@ -116,11 +125,17 @@ MoveRequest chooseNames(MoveRequest request)
         throw AppException::storage(QStringLiteral("Collection directory is unavailable"), request.targetFolder);
     QSet<QString> reserved;
     const QDir target(request.targetFolder);
+    const LibraryDisk::OpenFolder targetEntries(request.targetFolder);
+    std::map<QString, std::unique_ptr<LibraryDisk::OpenFolder>> sources;
     for (PlannedMove& move : request.moves) {
-        if (LibraryDisk::entryAt(move.sourcePath) != LibraryDisk::Entry::file)
+        const QFileInfo source(move.sourcePath);
+        auto& sourceEntries = sources[source.path()];
+        if (!sourceEntries)
+            sourceEntries = std::make_unique<LibraryDisk::OpenFolder>(source.path());
+        if (sourceEntries->entryAt(source.fileName()) != LibraryDisk::Entry::file)
             throw AppException::storage(QStringLiteral("Downloaded file is missing"), move.sourcePath);
         if (!move.sameFolder) {
-            QString name = firstFreeName(target, move.filename);
+            QString name = firstFreeName(targetEntries, move.filename);
             if (reserved.contains(name.toLower()))
                 name = LibraryDownloadMove::nextFreeName(request.targetFolder, name, reserved);
             reserved.insert(name.toLower());
