@@ -87,41 +87,20 @@ int copyBytes(int in, int out, off_t size, LibrarySync* sync, const QString& pat
     return sync ? sync->syncFile(out, path) : 0;
 }
 
-LibraryDisk::Entry entryIn(int folder, const QByteArray& name)
-{
-    struct stat info {};
-    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return LibraryDisk::Entry::none;
-    if (S_ISLNK(info.st_mode))
-        return LibraryDisk::Entry::link;
-    if (S_ISDIR(info.st_mode))
-        return LibraryDisk::Entry::folder;
-    if (S_ISREG(info.st_mode))
-        return LibraryDisk::Entry::file;
-    return LibraryDisk::Entry::other;
-}
-
 } // namespace
-
-LibraryDisk::OpenFolder::OpenFolder(const QString& path)
-    : m_fd(::open(nativeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
-{
-}
-
-LibraryDisk::OpenFolder::~OpenFolder()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-LibraryDisk::Entry LibraryDisk::OpenFolder::entryAt(const QString& name) const
-{
-    return m_fd < 0 ? Entry::none : entryIn(m_fd, nativeName(name));
-}
 
 LibraryDisk::Entry LibraryDisk::entryAt(const QString& path)
 {
-    return entryIn(AT_FDCWD, nativeName(path));
+    struct stat info {};
+    if (::fstatat(AT_FDCWD, nativeName(path).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Entry::none;
+    if (S_ISLNK(info.st_mode))
+        return Entry::link;
+    if (S_ISDIR(info.st_mode))
+        return Entry::folder;
+    if (S_ISREG(info.st_mode))
+        return Entry::file;
+    return Entry::other;
 }
 
 bool LibraryDisk::isEmptyFolder(const QString& path)

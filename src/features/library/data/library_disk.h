@@ -22,22 +22,6 @@ struct Facts {
 Entry entryAt(const QString& path);
 inline bool isFolder(const QString& path) { return entryAt(path) == Entry::folder; }
 inline bool exists(const QString& path) { return entryAt(path) != Entry::none; }
-// A folder held open, whose entries are looked at by their names alone:
-// a batch of names in one folder costs no walk of the folder's path each.
-// A folder that cannot be opened holds no entry.
-class OpenFolder {
-public:
-    explicit OpenFolder(const QString& path);
-    ~OpenFolder();
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    // What the entry `name` is, a link not followed.
-    Entry entryAt(const QString& name) const;
-    bool exists(const QString& name) const { return entryAt(name) != Entry::none; }
-
-private:
-    int m_fd = -1;
-};
 // A real folder, not a link to one, with no entry at all.
 bool isEmptyFolder(const QString& path);
 // Renames a file or folder, failing when the target name is taken; throws

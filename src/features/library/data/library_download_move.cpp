@@ -20,7 +20,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <map>
 
 namespace korvel {
 
@@ -106,13 +105,13 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
 
 // The name itself when nothing has it in the folder, else the first free
 // "name (n).ext".
-QString firstFreeName(const LibraryDisk::OpenFolder& folder, const QString& name)
+QString firstFreeName(const QDir& folder, const QString& name)
 {
-    if (!folder.exists(name))
+    if (!LibraryDisk::exists(folder.filePath(name)))
         return name;
     for (qint64 n = 1;; ++n) {
         const QString candidate = LibraryDownloadMove::numberedName(name, n);
-        if (!folder.exists(candidate))
+        if (!LibraryDisk::exists(folder.filePath(candidate)))
             return candidate;
     }
 }
@@ -125,17 +124,11 @@ MoveRequest chooseNames(MoveRequest request)
         throw AppException::storage(QStringLiteral("Collection directory is unavailable"), request.targetFolder);
     QSet<QString> reserved;
     const QDir target(request.targetFolder);
-    const LibraryDisk::OpenFolder targetEntries(request.targetFolder);
-    std::map<QString, std::unique_ptr<LibraryDisk::OpenFolder>> sources;
     for (PlannedMove& move : request.moves) {
-        const QFileInfo source(move.sourcePath);
-        auto& sourceEntries = sources[source.path()];
-        if (!sourceEntries)
-            sourceEntries = std::make_unique<LibraryDisk::OpenFolder>(source.path());
-        if (sourceEntries->entryAt(source.fileName()) != LibraryDisk::Entry::file)
+        if (LibraryDisk::entryAt(move.sourcePath) != LibraryDisk::Entry::file)
             throw AppException::storage(QStringLiteral("Downloaded file is missing"), move.sourcePath);
         if (!move.sameFolder) {
-            QString name = firstFreeName(targetEntries, move.filename);
+            QString name = firstFreeName(target, move.filename);
             if (reserved.contains(name.toLower()))
                 name = LibraryDownloadMove::nextFreeName(request.targetFolder, name, reserved);
             reserved.insert(name.toLower());
