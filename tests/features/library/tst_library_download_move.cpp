@@ -42,6 +42,11 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(f.folder(QStringLiteral("Music/") + QLatin1String(name))).isFile());
         QCOMPARE(f.count(QStringLiteral("library_collection_assignments"), QStringLiteral("collection_id = '%1'").arg(music.id)), 3);
         QCOMPARE(f.count(QStringLiteral("physical_assets"), QStringLiteral("path = '%1'").arg(f.folder(QStringLiteral("Music")))), 3);
+        // A renamed file's asset takes the new name, folded for search too; a kept one keeps its own.
+        for (const auto& [id, name] : {std::pair{second, "clip (1).mp4"}, std::pair{first, "clip.mp4"}})
+            QCOMPARE(f.text(QStringLiteral("SELECT filename || '|' || filename_folded FROM physical_assets WHERE media_item_id = "
+                                           "(SELECT media_item_id FROM downloads WHERE id = ?1)"), {id}),
+                     QLatin1String(name) + QLatin1Char('|') + QLatin1String(name));
         QCOMPARE(f.count(QStringLiteral("library_file_operations")), 0);
 
         // Into the folder it lies in: nothing moves; to the root: filed nowhere.

@@ -76,11 +76,28 @@ struct KnownState {
     QHash<QString, KnownFiles> assetsByFolder;
 };
 
-// Each collection's folder, memoised; a broken parent chain is an error.
-QHash<QString, QString> collectionFolders(const QString& root, const QList<LibraryCollection>& collections)
+// What the walk needs of a collection: where its folder is.
+struct CollectionLink {
+    QString id;
+    std::optional<QString> parentId;
+    QString name;
+};
+
+// Read without the rest of each row: turning the stored times into dates
+// is most of the cost of reading collections whole.
+QList<CollectionLink> readCollectionLinks(DatabaseSession& s)
 {
-    QHash<QString, const LibraryCollection*> byId;
-    for (const LibraryCollection& c : collections)
+    QList<CollectionLink> out;
+    s.connection().selectEach(QStringLiteral("SELECT id, parent_id, name FROM library_collections"), {},
+                              [&out](SqlRow&& row) { out.append({row.at(0).toText(), row.at(1).optText(), row.at(2).toText()}); });
+    return out;
+}
+
+// Each collection's folder, memoised; a broken parent chain is an error.
+QHash<QString, QString> collectionFolders(const QString& root, const QList<CollectionLink>& collections)
+{
+    QHash<QString, const CollectionLink*> byId;
+    for (const CollectionLink& c : collections)
         byId.insert(c.id, &c);
     QHash<QString, QString> folders;
     std::function<QString(const QString&, QSet<QString>&)> resolve = [&](const QString& id, QSet<QString>& resolving) {
@@ -88,7 +105,7 @@ QHash<QString, QString> collectionFolders(const QString& root, const QList<Libra
             return *known;
         if (resolving.contains(id))
             throw StateError(QStringLiteral("Collection cycle detected"));
-        const LibraryCollection* c = byId.value(id);
+        const CollectionLink* c = byId.value(id);
         if (!c)
             throw StateError(QStringLiteral("Collection missing: ") + id);
         resolving.insert(id);
@@ -97,7 +114,7 @@ QHash<QString, QString> collectionFolders(const QString& root, const QList<Libra
         folders.insert(id, folder);
         return folder;
     };
-    for (const LibraryCollection& c : collections) {
+    for (const CollectionLink& c : collections) {
         QSet<QString> resolving;
         resolve(c.id, resolving);
     }
@@ -131,7 +148,7 @@ QString cleanFolder(const QString& folder)
 KnownState readKnown(DatabaseSession& s, const QString& root)
 {
     KnownState known;
-    const QHash<QString, QString> folders = collectionFolders(root, readLibraryCollections(s));
+    const QHash<QString, QString> folders = collectionFolders(root, readCollectionLinks(s));
     for (auto it = folders.cbegin(); it != folders.cend(); ++it)
         known.collectionByFolder.insert(it.value(), it.key());
     QString lastFolder;
@@ -428,7 +445,7 @@ std::optional<Forgetting> readForgetting(DatabaseSession& s, const QString& root
     const std::optional<QString> folderDelete = AppSettingsSql::getSetting(s, LibraryFolderDeletionService::journalKey);
     if (LibraryJournal::anyOperation(s) || (folderDelete && !folderDelete->trimmed().isEmpty()))
         return std::nullopt;
-    const QList<LibraryCollection> collections = readLibraryCollections(s);
+    const QList<CollectionLink> collections = readCollectionLinks(s);
     const QHash<QString, QString> folders = collectionFolders(root, collections);
     // Looked up collection by collection in the assignments' index, not read whole.
     QSet<QString> unassigned;
@@ -437,7 +454,7 @@ std::optional<Forgetting> readForgetting(DatabaseSession& s, const QString& root
                             "(SELECT 1 FROM library_collection_assignments a WHERE a.collection_id = c.id)")))
         unassigned.insert(row.at(0).toText());
     Forgetting out;
-    for (const LibraryCollection& c : collections) {
+    for (const CollectionLink& c : collections) {
         if (c.parentId)
             ++out.children[*c.parentId];
         if (unassigned.contains(c.id))

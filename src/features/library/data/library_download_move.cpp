@@ -65,30 +65,38 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
             unique.append(id);
             listed.append(id);
         }
-    // One read for the whole batch; each id is then checked in its order.
-    QHash<qint64, TableRow> rows;
-    s.eachRow(QStringLiteral("downloads"), QStringLiteral("WHERE id IN (SELECT value FROM json_each(?1)) AND is_vaulted = 0"),
-              {jsonEachText(listed)},
-              [&rows](TableRow&& row) { rows.insert(row.integer(QStringLiteral("id")), std::move(row)); });
+    // One read for the whole batch, of the columns the checks need; each id
+    // is then checked in its order.
+    QHash<qint64, SqlRow> rows;
+    s.connection().selectEach(
+        QStringLiteral("SELECT id, status, filename, save_path, media_item_id, execution_plan_json, download_method "
+                       "FROM downloads WHERE id IN (SELECT value FROM json_each(?1)) AND is_vaulted = 0"),
+        {jsonEachText(listed)}, [&rows](SqlRow&& row) { rows.insert(row.at(0).toInt(), std::move(row)); });
     const LibraryMoveChecks checks(s, playback);
+    // A batch comes from a few folders: each is made canonical once.
+    QHash<QString, bool> folderIsTarget;
     for (const qint64 id : unique) {
         const auto row = rows.constFind(id);
         if (row == rows.constEnd())
             throw AppException::validation(QStringLiteral("A selected file no longer exists"));
-        if (row->text(QStringLiteral("status")) != QLatin1String("completed"))
+        if (row->at(1).toText() != QLatin1String("completed"))
             throw AppException::validation(QStringLiteral("Only completed files can be moved between Collections"));
         PlannedMove move;
         move.downloadId = id;
-        move.filename = row->text(QStringLiteral("filename"));
-        move.sourcePath = QDir(row->text(QStringLiteral("save_path"))).filePath(move.filename);
-        move.sameFolder = LibraryPathPolicy::canonical(row->text(QStringLiteral("save_path"))) == request.targetFolder;
+        move.filename = row->at(2).toText();
+        const QString folder = row->at(3).toText();
+        move.sourcePath = QDir(folder).filePath(move.filename);
+        auto isTarget = folderIsTarget.constFind(folder);
+        if (isTarget == folderIsTarget.cend())
+            isTarget = folderIsTarget.insert(folder, LibraryPathPolicy::canonical(folder) == request.targetFolder);
+        move.sameFolder = *isTarget;
         if (!move.sameFolder) {
             checks.ensureAllowed(id, move.sourcePath);
-            LibraryFileUsagePolicy::ensureSingleOutput(*row);
+            LibraryFileUsagePolicy::ensureSingleOutput(row->at(5).optText(), row->at(6).toText());
         }
         move.operationId = LibraryJournal::newOperationId();
         // Read once here, so the commit writes each row without reading it again.
-        const std::optional<QString> media = row->optText(QStringLiteral("media_item_id"));
+        const std::optional<QString> media = row->at(4).optText();
         move.mediaItemId = media ? *media : DownloadSql::mediaItemIdForDownload(s, id);
         request.moves.append(move);
     }

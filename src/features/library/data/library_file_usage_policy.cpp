@@ -76,9 +76,8 @@ void LibraryMoveChecks::ensureAllowed(std::optional<qint64> downloadId, const QS
 
 // A download whose other files (subtitles, chapters, extra outputs) the
 // library does not know cannot move without leaving them behind.
-void LibraryFileUsagePolicy::ensureSingleOutput(const TableRow& download)
+void LibraryFileUsagePolicy::ensureSingleOutput(const std::optional<QString>& plan, const QString& method)
 {
-    const std::optional<QString> plan = download.optText(QStringLiteral("execution_plan_json"));
     if (GalleryDownloadPlan::tryFromJsonString(plan))
         return;
     if (const std::optional<RetryDownloadPlan> retry = RetryDownloadPlan::tryFromJsonString(plan)) {
@@ -90,7 +89,6 @@ void LibraryFileUsagePolicy::ensureSingleOutput(const TableRow& download)
                 QStringLiteral("Move unavailable because this download may own sidecar or multiple output files"));
         return;
     }
-    const QString method = download.text(QStringLiteral("download_method"));
     if (method != DownloadMethod::direct && method != DownloadMethod::directPostOnce && method != QLatin1String("api"))
         throw AppException::validation(
             QStringLiteral("Move unavailable because this older download has no output manifest"));

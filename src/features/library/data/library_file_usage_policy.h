@@ -32,8 +32,8 @@ private:
 // when the move began.
 namespace LibraryFileUsagePolicy {
 void ensurePathMoveAllowed(DatabaseSession& s, const QString& file, const PlaybackFileUseNow& playback);
-// Throws when the download may own files beside its one file.
-void ensureSingleOutput(const TableRow& download);
+// Throws when the download, of this plan and method, may own files beside its one file.
+void ensureSingleOutput(const std::optional<QString>& executionPlan, const QString& downloadMethod);
 // Finished, failed or cancelled jobs that read the old file now read the new one.
 void rewriteInactiveConversionInputs(DatabaseSession& s, std::optional<qint64> downloadId, const QString& newPath,
                                      const QString& oldPath);

@@ -70,17 +70,22 @@ void updateDownloadAndMediaAssetLocations(DatabaseSession& session, const QList<
     }
     const SqlArgs args{jsonEachText(rows), savePath, session.now()};
     SqliteConnection& db = session.connection();
-    if (db.write(TableChange::update, QStringLiteral("downloads"),
-                 QStringLiteral("UPDATE downloads SET filename = c.value->>'filename', save_path = ?2, updated_at = ?3 "
-                                "FROM json_each(?1) c WHERE downloads.id = c.value->>'download'"),
-                 args) != changes.size())
+    // Rows that keep their name are written without it: the history indexes
+    // work their keys out of a download's name, and a folded name is folded
+    // again, at every write of the name, even of the same one.
+    const auto moveRows = [&](const QString& table, const QString& setFolder, const QString& matching) {
+        const QString update = QStringLiteral("UPDATE %1 SET %2, updated_at = ?3 FROM json_each(?1) c WHERE %3 AND %1.filename IS%4 c.value->>'filename'");
+        return db.write(TableChange::update, table, update.arg(table, setFolder, matching, QString()), args) +
+               db.write(TableChange::update, table,
+                        update.arg(table, setFolder + QStringLiteral(", filename = c.value->>'filename'"), matching, QStringLiteral(" NOT")),
+                        args);
+    };
+    if (moveRows(QStringLiteral("downloads"), QStringLiteral("save_path = ?2"), QStringLiteral("downloads.id = c.value->>'download'")) != changes.size())
         throw DatabaseStateError(QStringLiteral("download_location_update_failed"));
     if (items.isEmpty())
         return;
-    if (db.write(TableChange::update, QStringLiteral("physical_assets"),
-                 QStringLiteral("UPDATE physical_assets SET path = ?2, filename = c.value->>'filename', updated_at = ?3 "
-                                "FROM json_each(?1) c WHERE physical_assets.media_item_id = c.value->>'media'"),
-                 args) != items.size())
+    if (moveRows(QStringLiteral("physical_assets"), QStringLiteral("path = ?2"),
+                 QStringLiteral("physical_assets.media_item_id = c.value->>'media'")) != items.size())
         throw DatabaseStateError(QStringLiteral("physical_asset_location_update_failed"));
 }
 
