@@ -15,6 +15,7 @@
 #include "features/conversion/data/input_thumbnails.h"
 #include "features/conversion/data/job_workspace.h"
 #include "features/conversion/data/long_filter_graphs.h"
+#include "features/conversion/data/mp4_trim_keyframes.h"
 #include "features/conversion/domain/conversion_argument_error.h"
 #include "features/conversion/domain/hw_encoder_rewrite.h"
 
@@ -378,26 +379,31 @@ QCoro::Task<TrimSourceFacts> ConversionDatasource::probeTrimSource(QString ffmpe
                                                                    QString jobId, TrimRange trim) {
     const Lifetime life(this);
     TrimSourceFacts facts;
-    try {
-        const TextProcessResult result = co_await m_runner->runTextProcess(
-            TrimSourceFacts::ffprobeArgs(inputPath, trim.startMs), ffprobePath(ffmpegPath),
-            QStringLiteral("ffprobe trim source"), 20s, jobId);
-        const JsonReading probe = readBoundedJson(result.stdoutText.toUtf8());
-        if (result.exitCode == 0 && probe && probe.value.is_object()) {
-            facts = TrimSourceFacts::fromProbe(probe.value, trim.startMs);
-            if (facts.alignedStartMs && *facts.alignedStartMs >= trim.endMs)
-                facts = TrimSourceFacts{false, std::nullopt, facts.isHighBitDepth};
-        } else {
-            appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed (exit %1): %2")
-                                  .arg(result.exitCode)
-                                  .arg(result.stderrText.trimmed()));
+    // The movie header of an MP4 tells the keyframes without starting ffprobe.
+    if (const std::optional<TrimKeyframes> keyframes = Mp4TrimKeyframes::read(inputPath, trim.startMs)) {
+        facts = TrimSourceFacts::fromKeyframes(*keyframes, trim.startMs);
+    } else {
+        try {
+            const TextProcessResult result = co_await m_runner->runTextProcess(
+                TrimSourceFacts::ffprobeArgs(inputPath, trim.startMs), ffprobePath(ffmpegPath),
+                QStringLiteral("ffprobe trim source"), 20s, jobId);
+            const JsonReading probe = readBoundedJson(result.stdoutText.toUtf8());
+            if (result.exitCode == 0 && probe && probe.value.is_object()) {
+                facts = TrimSourceFacts::fromProbe(probe.value, trim.startMs);
+            } else {
+                appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed (exit %1): %2")
+                                      .arg(result.exitCode)
+                                      .arg(result.stderrText.trimmed()));
+            }
+        } catch (const ProcessCancelledException&) {
+            throw;
+        } catch (...) {
+            appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed: ") +
+                              errorText(std::current_exception()));
         }
-    } catch (const ProcessCancelledException&) {
-        throw;
-    } catch (...) {
-        appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed: ") +
-                          errorText(std::current_exception()));
     }
+    if (facts.alignedStartMs && *facts.alignedStartMs >= trim.endMs)
+        facts = TrimSourceFacts{false, std::nullopt, facts.isHighBitDepth};
     if (!life)
         throw ProcessCancelledException();
     const QString description = describeTrim(facts);
