@@ -11,6 +11,7 @@
 #include "core/utils/process/process_errors.h"
 #include "features/conversion/data/conversion_events.h"
 #include "features/conversion/data/conversion_process_runner.h"
+#include "features/conversion/data/copied_movie_header_room.h"
 #include "features/conversion/data/hw_encoder_probe.h"
 #include "features/conversion/data/input_thumbnails.h"
 #include "features/conversion/data/job_workspace.h"
@@ -18,6 +19,7 @@
 #include "features/conversion/data/mp4_trim_keyframes.h"
 #include "features/conversion/domain/conversion_argument_error.h"
 #include "features/conversion/domain/hw_encoder_rewrite.h"
+#include "features/conversion/domain/movie_header_room.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -228,6 +230,16 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
     }
     QStringList software = m_builder.buildArgs(config, duration, inputPath, outputPath, facts.isHighBitDepth,
                                                facts.startsOnKeyframe);
+    // A copy into a fast-start file writes its header into room kept at the
+    // start, rather than moving the whole file once the media is written.
+    const QStringList unreserved = software;
+    if (copiesTrimIntoFastStart(FFmpegCommandBuilder::exactTrim(config, facts.isHighBitDepth, facts.startsOnKeyframe))) {
+        qint64 tagBytes = 0;
+        for (const auto& [key, value] : config.metadata.value_or(ConversionMetadata{}))
+            tagBytes += key.toUtf8().size() + value.toUtf8().size();
+        if (const auto room = copiedMovieHeaderRoom(inputPath, config.trim->endMs - config.trim->startMs, tagBytes))
+            software = withMovieHeaderRoom(software, *room);
+    }
     // Thousands of kept ranges make a graph no single argument may carry.
     std::unique_ptr<JobWorkspace> graphs;
     if (LongFilterGraphs::anyTooLong(software)) {
@@ -263,6 +275,16 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
                                     QStringLiteral(" failed on this file. Re-encoding with the software "
                                                    "encoder, which is slower."));
         failure = co_await runner->runFfmpeg(software, ffmpeg, jobId, totalMs, {}, events);
+        if (!life)
+            throw ProcessCancelledException();
+    }
+    if (failure && software != unreserved && !endsWithoutRetry(*failure)) {
+        appLogger().warning(QStringLiteral("[ConversionDS] The copy with its header's room kept failed for job %1 "
+                                           "(%2) — copying again with the header moved to the front")
+                                .arg(jobId, *failure));
+        runner->jobLog().append(jobId, QStringLiteral("[kvl] The room kept for the header did not suffice. "
+                                                      "Copying again."));
+        failure = co_await runner->runFfmpeg(unreserved, ffmpeg, jobId, totalMs, {}, events);
         if (!life)
             throw ProcessCancelledException();
     }
