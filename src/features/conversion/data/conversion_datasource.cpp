@@ -76,6 +76,23 @@ QString describeTrim(const TrimSourceFacts& facts) {
     return QStringLiteral("starts between keyframes or is unknown; re-encoding for an exact cut");
 }
 
+// A copy into a fast-start file writes its header into room kept at the
+// start, rather than moving the whole file once the media is written: `args`
+// with the room, or none for another run.
+std::optional<QStringList> keepingHeaderRoom(const ConversionConfig& config, const TrimSourceFacts& facts,
+                                             const QString& inputPath, const QStringList& args) {
+    if (!copiesTrimIntoFastStart(FFmpegCommandBuilder::exactTrim(config, facts.isHighBitDepth, facts.startsOnKeyframe)))
+        return std::nullopt;
+    qint64 tagBytes = 0;
+    for (const auto& [key, value] : config.metadata.value_or(ConversionMetadata{}))
+        tagBytes += key.toUtf8().size() + value.toUtf8().size();
+    const std::optional<qint64> room =
+        copiedMovieHeaderRoom(inputPath, config.trim->endMs - config.trim->startMs, tagBytes);
+    if (!room)
+        return std::nullopt;
+    return withMovieHeaderRoom(args, *room);
+}
+
 } // namespace
 
 ConversionDatasource::ConversionDatasource(ConversionDatasourceServices services, QObject* parent)
@@ -228,18 +245,10 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
             *facts.alignedStartMs < config.trim->endMs)
             config.trim->startMs = *facts.alignedStartMs;
     }
-    QStringList software = m_builder.buildArgs(config, duration, inputPath, outputPath, facts.isHighBitDepth,
-                                               facts.startsOnKeyframe);
-    // A copy into a fast-start file writes its header into room kept at the
-    // start, rather than moving the whole file once the media is written.
-    const QStringList unreserved = software;
-    if (copiesTrimIntoFastStart(FFmpegCommandBuilder::exactTrim(config, facts.isHighBitDepth, facts.startsOnKeyframe))) {
-        qint64 tagBytes = 0;
-        for (const auto& [key, value] : config.metadata.value_or(ConversionMetadata{}))
-            tagBytes += key.toUtf8().size() + value.toUtf8().size();
-        if (const auto room = copiedMovieHeaderRoom(inputPath, config.trim->endMs - config.trim->startMs, tagBytes))
-            software = withMovieHeaderRoom(software, *room);
-    }
+    const QStringList unreserved = m_builder.buildArgs(config, duration, inputPath, outputPath,
+                                                       facts.isHighBitDepth, facts.startsOnKeyframe);
+    const std::optional<QStringList> roomy = keepingHeaderRoom(config, facts, inputPath, unreserved);
+    QStringList software = roomy.value_or(unreserved);
     // Thousands of kept ranges make a graph no single argument may carry.
     std::unique_ptr<JobWorkspace> graphs;
     if (LongFilterGraphs::anyTooLong(software)) {
@@ -278,7 +287,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
         if (!life)
             throw ProcessCancelledException();
     }
-    if (failure && software != unreserved && !endsWithoutRetry(*failure)) {
+    if (failure && roomy && !endsWithoutRetry(*failure)) {
         appLogger().warning(QStringLiteral("[ConversionDS] The copy with its header's room kept failed for job %1 "
                                            "(%2) — copying again with the header moved to the front")
                                 .arg(jobId, *failure));
