@@ -44,6 +44,7 @@ class FastStartCopyTest : public QObject {
 
     QTemporaryDir m_clips;
     QString m_source;
+    QString m_tone;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -54,6 +55,7 @@ private Q_SLOTS:
                                             u"25"_qs, u"-c:a"_qs, u"aac"_qs},
                             6);
         QCOMPARE(topBoxes(m_source).last(), QByteArray("moov"));
+        m_tone = aacAudio(m_clips.path(), u"tone.m4a"_qs, 6);
     }
 
     void choosesTheCopiesThatKeepRoom_data() {
@@ -81,21 +83,27 @@ private Q_SLOTS:
     void writesTheHeaderIntoItsRoom_data() {
         QTest::addColumn<qint64>("startMs");
         QTest::addColumn<qint64>("endMs");
-        QTest::newRow("from a keyframe") << qint64(2000) << qint64(5000);
-        QTest::newRow("a short piece") << qint64(1000) << qint64(1400);
-        QTest::newRow("from the start") << qint64(0) << qint64(6000);
+        QTest::addColumn<bool>("audioOnly");
+        QTest::newRow("from a keyframe") << qint64(2000) << qint64(5000) << false;
+        QTest::newRow("a short piece") << qint64(1000) << qint64(1400) << false;
+        QTest::newRow("from the start") << qint64(0) << qint64(6000) << false;
+        QTest::newRow("sound alone") << qint64(1500) << qint64(4500) << true;
     }
     void writesTheHeaderIntoItsRoom() {
         QFETCH(qint64, startMs);
         QFETCH(qint64, endMs);
+        QFETCH(bool, audioOnly);
         ConversionRunFixture fixture;
-        const auto run = fixture.convert(fixture.job(keptCopy("mp4", startMs, endMs), m_source, u"kept.mp4"_qs));
+        ConversionConfig config = keptCopy(audioOnly ? "m4a" : "mp4", startMs, endMs);
+        config.removeVideo = audioOnly;
+        const QString output = audioOnly ? u"kept.m4a"_qs : u"kept.mp4"_qs;
+        const auto run = fixture.convert(fixture.job(config, audioOnly ? m_tone : m_source, output));
         QCOMPARE(run->ending(), u"completed"_qs);
-        const QList<QByteArray> boxes = topBoxes(fixture.path(u"kept.mp4"_qs));
+        const QList<QByteArray> boxes = topBoxes(fixture.path(output));
         QCOMPARE(boxes.mid(0, 3), (QList<QByteArray>{"ftyp", "moov", "free"}));
         QVERIFY(boxes.contains("mdat"));
         // A copy ends on whole frames and audio packets, a little past the end.
-        const double played = playedSeconds(fixture.path(u"kept.mp4"_qs));
+        const double played = playedSeconds(fixture.path(output));
         QVERIFY2(std::abs(played - double(endMs - startMs) / 1000.0) < 0.2, qPrintable(QString::number(played)));
         QVERIFY(fixture.repository->getJobLog(u"job"_qs).value_or(QString()).contains(u"-moov_size"_qs));
     }
