@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QtEndian>
 
 namespace korvel::bench {
 
@@ -34,10 +35,33 @@ struct MediaFacts {
     QString probe;
 };
 
+// The bytes of an MP4's top-level free boxes: room a muxer set aside for
+// its header, which holds no media.
+inline qint64 keptRoomBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.peek(8).mid(4) != "ftyp")
+        return 0;
+    qint64 room = 0;
+    while (true) {
+        const QByteArray head = file.read(8);
+        if (head.size() < 8)
+            return room;
+        const qint64 size = qFromBigEndian<quint32>(head.constData());
+        // A 64-bit or open-ended size only ever belongs to the media itself.
+        if (size < 8)
+            return room;
+        if (head.mid(4) == "free")
+            room += size;
+        if (!file.seek(file.pos() + size - 8))
+            return room;
+    }
+}
+
 inline MediaFacts takeMediaFacts(const QString& path)
 {
     MediaFacts facts;
-    facts.size = QFileInfo(path).size();
+    facts.size = QFileInfo(path).size() - keptRoomBytes(path);
     if (facts.size > 0)
         facts.probe = mediaSignature(path);
     QFile::remove(path);

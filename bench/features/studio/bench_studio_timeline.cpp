@@ -1,7 +1,7 @@
 // The timeline tools through the studio's screen state over the real queue:
 // a keep-trim on 1 s keyframes against the bare "ffmpeg -ss … -c copy" (1.1
-// times; the job's own probes cost the same whatever the length, so a short
-// clip and a long one are both timed), the cut mode against bare ffmpeg running the same graph (1.05
+// times; the job's fixed steps weigh most on a short clip and its header's
+// place on a long one, so both are timed), the cut mode against bare ffmpeg running the same graph (1.05
 // times, one pass), the silence scan against bare silencedetect (1.05 times
 // and 0.1 s) and the event loop's longest stall while a 2 h file is scanned
 // (50 ms). And the subtitle editor over 10,000 lines: opening the track

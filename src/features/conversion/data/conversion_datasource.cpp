@@ -11,12 +11,15 @@
 #include "core/utils/process/process_errors.h"
 #include "features/conversion/data/conversion_events.h"
 #include "features/conversion/data/conversion_process_runner.h"
+#include "features/conversion/data/copied_movie_header_room.h"
 #include "features/conversion/data/hw_encoder_probe.h"
 #include "features/conversion/data/input_thumbnails.h"
 #include "features/conversion/data/job_workspace.h"
 #include "features/conversion/data/long_filter_graphs.h"
+#include "features/conversion/data/mp4_trim_keyframes.h"
 #include "features/conversion/domain/conversion_argument_error.h"
 #include "features/conversion/domain/hw_encoder_rewrite.h"
+#include "features/conversion/domain/movie_header_room.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -71,6 +74,23 @@ QString describeTrim(const TrimSourceFacts& facts) {
     if (facts.isHighBitDepth)
         return QStringLiteral("is 10-bit or HDR; copying from the keyframe before the start");
     return QStringLiteral("starts between keyframes or is unknown; re-encoding for an exact cut");
+}
+
+// A copy into a fast-start file writes its header into room kept at the
+// start, rather than moving the whole file once the media is written: `args`
+// with the room, or none for another run.
+std::optional<QStringList> keepingHeaderRoom(const ConversionConfig& config, const TrimSourceFacts& facts,
+                                             const QString& inputPath, const QStringList& args) {
+    if (!copiesTrimIntoFastStart(FFmpegCommandBuilder::exactTrim(config, facts.isHighBitDepth, facts.startsOnKeyframe)))
+        return std::nullopt;
+    qint64 tagBytes = 0;
+    for (const auto& [key, value] : config.metadata.value_or(ConversionMetadata{}))
+        tagBytes += key.toUtf8().size() + value.toUtf8().size();
+    const std::optional<qint64> room =
+        copiedMovieHeaderRoom(inputPath, config.trim->endMs - config.trim->startMs, tagBytes);
+    if (!room)
+        return std::nullopt;
+    return withMovieHeaderRoom(args, *room);
 }
 
 } // namespace
@@ -225,8 +245,10 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
             *facts.alignedStartMs < config.trim->endMs)
             config.trim->startMs = *facts.alignedStartMs;
     }
-    QStringList software = m_builder.buildArgs(config, duration, inputPath, outputPath, facts.isHighBitDepth,
-                                               facts.startsOnKeyframe);
+    const QStringList unreserved = m_builder.buildArgs(config, duration, inputPath, outputPath,
+                                                       facts.isHighBitDepth, facts.startsOnKeyframe);
+    const std::optional<QStringList> roomy = keepingHeaderRoom(config, facts, inputPath, unreserved);
+    QStringList software = roomy.value_or(unreserved);
     // Thousands of kept ranges make a graph no single argument may carry.
     std::unique_ptr<JobWorkspace> graphs;
     if (LongFilterGraphs::anyTooLong(software)) {
@@ -262,6 +284,16 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
                                     QStringLiteral(" failed on this file. Re-encoding with the software "
                                                    "encoder, which is slower."));
         failure = co_await runner->runFfmpeg(software, ffmpeg, jobId, totalMs, {}, events);
+        if (!life)
+            throw ProcessCancelledException();
+    }
+    if (failure && roomy && !endsWithoutRetry(*failure)) {
+        appLogger().warning(QStringLiteral("[ConversionDS] The copy with its header's room kept failed for job %1 "
+                                           "(%2) — copying again with the header moved to the front")
+                                .arg(jobId, *failure));
+        runner->jobLog().append(jobId, QStringLiteral("[kvl] The room kept for the header did not suffice. "
+                                                      "Copying again."));
+        failure = co_await runner->runFfmpeg(unreserved, ffmpeg, jobId, totalMs, {}, events);
         if (!life)
             throw ProcessCancelledException();
     }
@@ -378,26 +410,31 @@ QCoro::Task<TrimSourceFacts> ConversionDatasource::probeTrimSource(QString ffmpe
                                                                    QString jobId, TrimRange trim) {
     const Lifetime life(this);
     TrimSourceFacts facts;
-    try {
-        const TextProcessResult result = co_await m_runner->runTextProcess(
-            TrimSourceFacts::ffprobeArgs(inputPath, trim.startMs), ffprobePath(ffmpegPath),
-            QStringLiteral("ffprobe trim source"), 20s, jobId);
-        const JsonReading probe = readBoundedJson(result.stdoutText.toUtf8());
-        if (result.exitCode == 0 && probe && probe.value.is_object()) {
-            facts = TrimSourceFacts::fromProbe(probe.value, trim.startMs);
-            if (facts.alignedStartMs && *facts.alignedStartMs >= trim.endMs)
-                facts = TrimSourceFacts{false, std::nullopt, facts.isHighBitDepth};
-        } else {
-            appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed (exit %1): %2")
-                                  .arg(result.exitCode)
-                                  .arg(result.stderrText.trimmed()));
+    // The movie header of an MP4 tells the keyframes without starting ffprobe.
+    if (const std::optional<TrimKeyframes> keyframes = Mp4TrimKeyframes::read(inputPath, trim.startMs)) {
+        facts = TrimSourceFacts::fromKeyframes(*keyframes, trim.startMs);
+    } else {
+        try {
+            const TextProcessResult result = co_await m_runner->runTextProcess(
+                TrimSourceFacts::ffprobeArgs(inputPath, trim.startMs), ffprobePath(ffmpegPath),
+                QStringLiteral("ffprobe trim source"), 20s, jobId);
+            const JsonReading probe = readBoundedJson(result.stdoutText.toUtf8());
+            if (result.exitCode == 0 && probe && probe.value.is_object()) {
+                facts = TrimSourceFacts::fromProbe(probe.value, trim.startMs);
+            } else {
+                appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed (exit %1): %2")
+                                      .arg(result.exitCode)
+                                      .arg(result.stderrText.trimmed()));
+            }
+        } catch (const ProcessCancelledException&) {
+            throw;
+        } catch (...) {
+            appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed: ") +
+                              errorText(std::current_exception()));
         }
-    } catch (const ProcessCancelledException&) {
-        throw;
-    } catch (...) {
-        appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed: ") +
-                          errorText(std::current_exception()));
     }
+    if (facts.alignedStartMs && *facts.alignedStartMs >= trim.endMs)
+        facts = TrimSourceFacts{false, std::nullopt, facts.isHighBitDepth};
     if (!life)
         throw ProcessCancelledException();
     const QString description = describeTrim(facts);

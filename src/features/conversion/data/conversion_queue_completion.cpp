@@ -12,6 +12,7 @@
 #include "core/utils/process/process_helper.h"
 #include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_repository.h"
+#include "features/media_output/data/media_header_reader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,9 +40,13 @@ QCoro::Task<> ConversionQueueNotifier::verifyAndComplete(ConversionJob completin
             co_return;
         }
         if (outputFormatCategory(job->config.outputFormat) != OutputFormatCategory::animatedImage) {
-            const ConversionOutputProbeResult probe = (co_await quickProbeOutput(job->outputPath)).result;
-            if (!life)
-                co_return;
+            // An output whose header the app reads whole is one ffprobe opens: it need not start.
+            ConversionOutputProbeResult probe = ConversionOutputProbeResult::valid;
+            if (!readWholeMediaHeader(job->outputPath)) {
+                probe = (co_await quickProbeOutput(job->outputPath)).result;
+                if (!life)
+                    co_return;
+            }
             if (probe == ConversionOutputProbeResult::invalid) {
                 co_await onError(job->id, QStringLiteral("The converted file is not a valid media file. Retry the conversion."));
                 co_return;

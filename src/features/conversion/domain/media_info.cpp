@@ -168,37 +168,53 @@ bool TrimSourceFacts::highBitDepth(const QString& pixelFormat, const QString& tr
     return !pixelFormat.isEmpty() && deep.match(pixelFormat).hasMatch();
 }
 
-TrimSourceFacts TrimSourceFacts::fromProbe(const Json& probe, qint64 trimStartMs) {
+TrimKeyframes TrimKeyframes::fromProbe(const Json& probe) {
     const Json& streams = JsonLenient::memberOrNull(probe, "streams");
     static const Json empty = Json::object();
     const Json& stream =
         streams.is_array() && !streams.empty() && streams[0].is_object() ? streams[0] : empty;
-    TrimSourceFacts facts;
-    facts.isHighBitDepth = highBitDepth(textForm(JsonLenient::memberOrNull(stream, "pix_fmt")),
-                                        textForm(JsonLenient::memberOrNull(stream, "color_transfer")));
-    std::optional<double> frame = frameSeconds(textForm(JsonLenient::memberOrNull(stream, "avg_frame_rate")));
-    if (!frame)
-        frame = frameSeconds(textForm(JsonLenient::memberOrNull(stream, "r_frame_rate")));
-    const Json& packets = JsonLenient::memberOrNull(probe, "packets");
-    if (!frame || !packets.is_array())
-        return facts;
-    const double formatStart =
+    TrimKeyframes keyframes;
+    keyframes.isHighBitDepth =
+        TrimSourceFacts::highBitDepth(textForm(JsonLenient::memberOrNull(stream, "pix_fmt")),
+                                      textForm(JsonLenient::memberOrNull(stream, "color_transfer")));
+    keyframes.frameSeconds =
+        TrimSourceFacts::frameSeconds(textForm(JsonLenient::memberOrNull(stream, "avg_frame_rate")));
+    if (!keyframes.frameSeconds)
+        keyframes.frameSeconds =
+            TrimSourceFacts::frameSeconds(textForm(JsonLenient::memberOrNull(stream, "r_frame_rate")));
+    keyframes.formatStart =
         probeNumber(JsonLenient::memberOrNull(JsonLenient::memberOrNull(probe, "format"), "start_time"))
             .value_or(0.0);
-    const double target = double(trimStartMs) / 1000.0;
-    std::optional<double> nearest;
+    const Json& packets = JsonLenient::memberOrNull(probe, "packets");
+    if (!packets.is_array())
+        return keyframes;
     for (const Json& packet : packets) {
         if (!packet.is_object() ||
             !textForm(JsonLenient::memberOrNull(packet, "flags")).contains(QLatin1Char('K')))
             continue;
-        const auto pts = probeNumber(JsonLenient::memberOrNull(packet, "pts_time"));
-        if (!pts)
-            continue;
-        const double time = *pts - formatStart;
+        if (const auto pts = probeNumber(JsonLenient::memberOrNull(packet, "pts_time")))
+            keyframes.times.append(*pts);
+    }
+    return keyframes;
+}
+
+TrimSourceFacts TrimSourceFacts::fromProbe(const Json& probe, qint64 trimStartMs) {
+    return fromKeyframes(TrimKeyframes::fromProbe(probe), trimStartMs);
+}
+
+TrimSourceFacts TrimSourceFacts::fromKeyframes(const TrimKeyframes& keyframes, qint64 trimStartMs) {
+    TrimSourceFacts facts;
+    facts.isHighBitDepth = keyframes.isHighBitDepth;
+    if (!keyframes.frameSeconds)
+        return facts;
+    const double target = double(trimStartMs) / 1000.0;
+    std::optional<double> nearest;
+    for (const double pts : keyframes.times) {
+        const double time = pts - keyframes.formatStart;
         if (!nearest || std::abs(time - target) < std::abs(*nearest - target))
             nearest = time;
     }
-    if (nearest && std::abs(*nearest - target) <= *frame + 0.0005) {
+    if (nearest && std::abs(*nearest - target) <= *keyframes.frameSeconds + 0.0005) {
         facts.startsOnKeyframe = true;
         facts.alignedStartMs = std::max(trimStartMs, qint64(std::floor(*nearest * 1000)) + 1);
     }

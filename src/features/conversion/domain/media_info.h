@@ -41,6 +41,21 @@ struct MediaInfo {
 
 size_t qHash(const MediaInfo& info, size_t seed = 0);
 
+// What the keyframe check reads of a source's first picture stream around a
+// trim's start: whether it is deep or HDR, a frame's length, the file's
+// start and the keyframes' presentation times in the order they are stored.
+struct TrimKeyframes {
+    bool isHighBitDepth = false;
+    std::optional<double> frameSeconds;
+    double formatStart = 0;
+    QList<double> times;
+
+    // The JSON object of TrimSourceFacts::ffprobeArgs' run.
+    static TrimKeyframes fromProbe(const Json& probe);
+
+    bool operator==(const TrimKeyframes&) const = default;
+};
+
 // Where a trimmed stream copy can start: on a keyframe near the trim start,
 // or, for deep or HDR sources, on the keyframe before it.
 struct TrimSourceFacts {
@@ -50,6 +65,7 @@ struct TrimSourceFacts {
 
     static QStringList ffprobeArgs(const QString& inputPath, qint64 trimStartMs);
     static TrimSourceFacts fromProbe(const Json& probe, qint64 trimStartMs);
+    static TrimSourceFacts fromKeyframes(const TrimKeyframes& keyframes, qint64 trimStartMs);
     static std::optional<double> frameSeconds(const QString& rate);
     static bool highBitDepth(const QString& pixelFormat, const QString& transfer);
 

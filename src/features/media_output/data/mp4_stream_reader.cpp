@@ -1,6 +1,7 @@
 #include "features/media_output/data/mp4_stream_reader.h"
 
 #include "features/media_output/data/media_header_reader.h"
+#include "features/media_output/data/mp4_boxes.h"
 
 #include <QList>
 #include <array>
@@ -8,114 +9,7 @@
 namespace korvel {
 namespace {
 
-struct Box {
-    QByteArray type;
-    qsizetype data = 0;
-    qsizetype end = 0;
-};
-
-// The boxes of bytes [begin, end), one at a time.
-class Boxes {
-public:
-    Boxes(const QByteArray& bytes, qsizetype begin, qsizetype end)
-        : m_bytes(bytes)
-        , m_at(begin)
-        , m_end(std::min(end, bytes.size())) {}
-
-    // False at the end, or at a box that is no box or runs past the bytes at
-    // hand: `broken` tells.
-    bool next(Box& box) {
-        if (m_at >= m_end)
-            return false;
-        if (m_end - m_at < 8)
-            return fail();
-        quint64 size = be(m_at, 4);
-        qsizetype header = 8;
-        if (size == 1) {
-            if (m_end - m_at < 16)
-                return fail();
-            size = be(m_at + 8, 8);
-            header = 16;
-        }
-        if (size < quint64(header) || size > quint64(m_end - m_at))
-            return fail();
-        box = {m_bytes.mid(m_at + 4, 4), m_at + header, m_at + qsizetype(size)};
-        m_at = box.end;
-        return true;
-    }
-
-    bool broken() const { return m_broken; }
-
-private:
-    bool fail() {
-        m_broken = true;
-        return false;
-    }
-
-    quint64 be(qsizetype at, int length) const {
-        quint64 value = 0;
-        for (int i = 0; i < length; ++i)
-            value = (value << 8) | quint8(m_bytes[at + i]);
-        return value;
-    }
-
-    const QByteArray& m_bytes;
-    qsizetype m_at;
-    qsizetype m_end;
-    bool m_broken = false;
-};
-
-// Big-endian fields of one box's payload; reading past its end fails.
-class Fields {
-public:
-    Fields(const QByteArray& bytes, const Box& box)
-        : m_bytes(bytes)
-        , m_at(box.data)
-        , m_end(box.end) {}
-
-    std::optional<quint64> take(int length) {
-        if (m_end - m_at < length)
-            return std::nullopt;
-        quint64 value = 0;
-        for (int i = 0; i < length; ++i)
-            value = (value << 8) | quint8(m_bytes[m_at + i]);
-        m_at += length;
-        return value;
-    }
-
-    bool skip(qsizetype length) {
-        if (m_end - m_at < length)
-            return false;
-        m_at += length;
-        return true;
-    }
-
-    qsizetype at() const { return m_at; }
-    qsizetype left() const { return m_end - m_at; }
-
-private:
-    const QByteArray& m_bytes;
-    qsizetype m_at;
-    qsizetype m_end;
-};
-
-// The only child of `parent` of the given type, read from `offset` into its payload.
-std::optional<Box> childOf(const QByteArray& bytes, const Box& parent, const QByteArray& type,
-                           qsizetype offset = 0) {
-    Boxes children(bytes, parent.data + offset, parent.end);
-    Box child;
-    std::optional<Box> found;
-    while (children.next(child)) {
-        if (child.type == type) {
-            if (found)
-                return std::nullopt;
-            found = child;
-        }
-    }
-    if (children.broken())
-        return std::nullopt;
-    return found;
-}
+using namespace mp4;
 
 // A descriptor of an elementary stream descriptor: its tag and payload.
 struct Descriptor {
@@ -383,17 +277,7 @@ bool readMedia(const QByteArray& bytes, const Box& mdia, MediaOutputStream& stre
 // inside the media at the normal rate. An empty edit delays the track, and
 // several edits cut it.
 bool startsAtZero(const QByteArray& bytes, const Box& edts) {
-    const std::optional<Box> elst = childOf(bytes, edts, "elst");
-    if (!elst)
-        return false;
-    Fields fields(bytes, *elst);
-    const std::optional<quint64> version = fields.take(1);
-    if (!version || *version > 1 || !fields.skip(3) || fields.take(4) != 1)
-        return false;
-    const int width = *version ? 8 : 4;
-    const std::optional<quint64> mediaTime = fields.skip(width) ? fields.take(width) : std::nullopt;
-    const bool negative = mediaTime && (*mediaTime >> (width * 8 - 1)) != 0;
-    return mediaTime && !negative && fields.take(4) == 0x00010000;
+    return singleEditStart(bytes, edts).has_value();
 }
 
 // Enabled tracks are the default ones; a turned or scaled picture is left to ffprobe.

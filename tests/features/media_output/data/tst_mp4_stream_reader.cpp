@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -247,6 +248,36 @@ private Q_SLOTS:
         QVERIFY(!Mp4StreamReader::read(QDir(m_clips.path()).filePath(QStringLiteral("missing.mp4"))));
         QVERIFY(!Mp4StreamReader::read(vp9Video(m_clips.path())));
         QVERIFY(readMediaHeader(vp9Video(m_clips.path())));
+    }
+
+    // A movie header after the media, or longer than the file's start, is
+    // read whole from wherever it lies; one broken off, or behind a box of
+    // another kind, is not.
+    void readsTheMovieHeaderWhereverItLies() {
+        const QString atEnd = clip(QStringLiteral("at_end.mp4"),
+                                   testVideo(20) + audioOf(QStringLiteral("aac")) + h264() +
+                                       QStringList{QStringLiteral("-b:v"), QStringLiteral("2M")},
+                                   20);
+        QVERIFY(QFileInfo(atEnd).size() > kMediaHeaderBytes);
+        QVERIFY(!readMediaHeader(atEnd));
+        const std::optional<MediaOutputSource> whole = readWholeMediaHeader(atEnd);
+        QVERIFY(whole);
+        QCOMPARE(copyFacts(whole->streams), copyFacts(probedStreams(atEnd)));
+        QCOMPARE(whole->startTime, std::optional<double>(0.0));
+        QVERIFY(readWholeMediaHeader(h264Aac(m_clips.path())));
+        QVERIFY(readWholeMediaHeader(vp9Video(m_clips.path())));
+
+        const QByteArray bytes = bytesOf(atEnd);
+        const qsizetype moov = bytes.lastIndexOf("moov") - 4;
+        const QString broken = QDir(m_clips.path()).filePath(QStringLiteral("broken.mp4"));
+        writeText(broken, bytes.left(moov + 100));
+        QVERIFY(mp4MovieBoxes(broken).isEmpty());
+        QByteArray unknown = bytes;
+        unknown.replace(bytes.indexOf("mdat"), 4, "junk");
+        const QString behind = QDir(m_clips.path()).filePath(QStringLiteral("behind.mp4"));
+        writeText(behind, unknown);
+        QVERIFY(mp4MovieBoxes(behind).isEmpty());
+        QVERIFY(!readWholeMediaHeader(behind));
     }
 
 private:
