@@ -2,6 +2,7 @@
 #include "app/explore_destination_binding.h"
 #include "app/following_destination_binding.h"
 #include "features/following/presentation/following_destination.h"
+#include "features/playback_state/wiring/playback_state_providers.h"
 #include "features/youtube_search/presentation/explore_destination.h"
 #include "app/root_view.h"
 

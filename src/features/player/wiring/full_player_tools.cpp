@@ -1,3 +1,4 @@
+#include "features/playback_state/wiring/playback_state_providers.h"
 #include "features/player/wiring/full_player_tools.h"
 
 #include "core/binaries/binary_manager.h"
