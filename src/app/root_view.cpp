@@ -2,6 +2,7 @@
 #include "app/explore_destination_binding.h"
 #include "app/following_destination_binding.h"
 #include "features/following/presentation/following_destination.h"
+#include "features/playback_state/wiring/playback_state_providers.h"
 #include "features/youtube_search/presentation/explore_destination.h"
 #include "app/root_view.h"
 
@@ -91,7 +92,7 @@
 #include "features/playback_state/domain/hardware_decode.h"
 #include "features/playback_state/wiring/hardware_decode_push.h"
 #include "features/playback_state/domain/player_manager.h"
-#include "features/playback_state/domain/player_state_providers.h"
+#include "features/playback_state/wiring/player_state_providers.h"
 #include "features/playback_state/domain/shared_playback_values.h"
 #include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
@@ -486,7 +487,7 @@ void RootView::createPlayback(ProviderContainer& container)
     options.session = container.readShared(playbackSurfaceSessionProvider);
     options.videoState = container.readShared(miniVideoPlayerStateProvider);
     options.audioState = container.readShared(miniPlayerStateProvider);
-    options.playback = SharedPlaybackValues::of(container);
+    options.playback = sharedPlaybackValuesOf(container);
     options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());
     options.desktop = LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider));
     options.queue = container.readShared(playbackQueueProvider);

@@ -40,9 +40,9 @@ struct NoDenoiseEngine final : StudioDenoiseEngine {
 struct NoSpeech final : StudioSpeech {
     QCoro::Task<std::optional<QString>> ffmpegPath() override { co_return std::nullopt; }
     QCoro::Task<bool> hasEngine() override { co_return false; }
-    QCoro::Task<bool> ensureEngine(std::function<void(double)>) override { co_return false; }
+    QCoro::Task<bool> ensureEngine(std::shared_ptr<WhisperFetchListener>) override { co_return false; }
     QCoro::Task<bool> hasModel(WhisperQuality) override { co_return false; }
-    QCoro::Task<bool> ensureModel(WhisperQuality, std::function<void(double)>) override { co_return false; }
+    QCoro::Task<bool> ensureModel(WhisperQuality, std::shared_ptr<WhisperFetchListener>) override { co_return false; }
     std::shared_ptr<void> transcribe(QString, QString, QString, WhisperQuality, bool,
                                      std::shared_ptr<WhisperListener>) override {
         return {};

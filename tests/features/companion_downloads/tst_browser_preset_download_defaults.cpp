@@ -35,7 +35,7 @@ private Q_SLOTS:
         const BrowserDownloadDefaults defaults = BrowserPresetDownloadDefaults::resolve(preset, settings);
         QVERIFY(defaults.videoCodec == VideoCodecPreference::vp9);
         QVERIFY(defaults.audioCodec == settings.audioCodecPreference);
-        QVERIFY(!defaults.embedThumbnail);
+        QVERIFY(!defaults.downloadOptions.embedThumbnail);
         QCOMPARE(defaults.saveLocation, std::optional(u"/media/clips"_s));
         QVERIFY(!defaults.needsSubtitleInventory);
     }

@@ -46,6 +46,12 @@ QByteArray zipOf(const QString& folder, const QList<std::pair<QString, QByteArra
     return readFile(zip);
 }
 
+// Keeps what a download's listener heard.
+struct FetchRecorder final : WhisperFetchListener {
+    QList<double> heard;
+    void fetched(double fraction) override { heard << fraction; }
+};
+
 struct WhisperRig {
     QTemporaryDir dir;
     LocalHttpServer server;
@@ -82,7 +88,7 @@ struct WhisperRig {
         const QByteArray zip = zipOf(dir.path(), {{u"build/bin/whisper-cli"_qs, fakeWhisper(body)}});
         serve(u"/engine.zip"_qs, zip);
         auto whisper = service(server.baseUrl() + u"/engine.zip"_qs, sha256Of(zip));
-        [&] { QVERIFY(waitTask(whisper->ensureEngine({}))); }();
+        [&] { QVERIFY(waitTask(whisper->ensureEngine(std::make_shared<FetchRecorder>()))); }();
         writeFile(waitTask(whisper->modelPath(WhisperQuality::balanced)), "model");
         return whisper;
     }
@@ -145,13 +151,13 @@ private Q_SLOTS:
     // archive that is refused leaves the installed engine as it was.
     void engineArchives() {
         WhisperRig rig;
-        QVERIFY(!waitTask(rig.service(QString(), QString())->ensureEngine({})));
+        QVERIFY(!waitTask(rig.service(QString(), QString())->ensureEngine(std::make_shared<FetchRecorder>())));
         const QByteArray good = zipOf(rig.dir.path(), {{u"release/bin/whisper-cli"_qs, fakeWhisper("true")},
                                                        {u"release/lib/libwhisper.so.1"_qs, "lib"},
                                                        {u"release/README.md"_qs, "readme"}});
         rig.serve(u"/good.zip"_qs, good);
         const auto whisper = rig.service(rig.server.baseUrl() + u"/good.zip"_qs, WhisperRig::sha256Of(good));
-        QVERIFY(waitTask(whisper->ensureEngine({})));
+        QVERIFY(waitTask(whisper->ensureEngine(std::make_shared<FetchRecorder>())));
         const QDir bin(QFileInfo(whisper->enginePath()).absolutePath());
         QCOMPARE(bin.entryList(QDir::Files, QDir::Name), (QStringList{u"libwhisper.so.1"_qs, u"whisper-cli"_qs}));
         QVERIFY(QFileInfo(whisper->enginePath()).isExecutable());
@@ -163,11 +169,11 @@ private Q_SLOTS:
                                                            {u"../../evil.so"_qs, "evil"}});
         rig.serve(u"/climbing.zip"_qs, climbing);
         const auto refused = rig.service(rig.server.baseUrl() + u"/climbing.zip"_qs, WhisperRig::sha256Of(climbing));
-        QVERIFY(!waitTask(refused->ensureEngine({})));
+        QVERIFY(!waitTask(refused->ensureEngine(std::make_shared<FetchRecorder>())));
         QCOMPARE(readFile(bin.filePath(u"libwhisper.so.1"_qs)), QByteArray("kept"));
         QVERIFY(!QFileInfo::exists(rig.dir.filePath(u"support/evil.so"_qs)));
         const auto wrong = rig.service(rig.server.baseUrl() + u"/good.zip"_qs, WhisperRig::sha256Of("other"));
-        QVERIFY(!waitTask(wrong->ensureEngine({})));
+        QVERIFY(!waitTask(wrong->ensureEngine(std::make_shared<FetchRecorder>())));
         QVERIFY(!QFileInfo::exists(wrong->enginePath()));
     }
 
@@ -200,7 +206,7 @@ private Q_SLOTS:
         const QByteArray zip = zipOf(rig.dir.path(), {{u"whisper-cli"_qs, fakeWhisper("echo hostile")}}, entries);
         rig.serve(u"/hostile.zip"_qs, zip);
         const auto hostile = rig.service(rig.server.baseUrl() + u"/hostile.zip"_qs, WhisperRig::sha256Of(zip));
-        QVERIFY(!waitTask(hostile->ensureEngine({})));
+        QVERIFY(!waitTask(hostile->ensureEngine(std::make_shared<FetchRecorder>())));
         QVERIFY2(log.text().contains(u"[Whisper] Could not unpack the engine"_qs) && log.text().contains(reason),
                  qPrintable(log.text()));
         QCOMPARE(readFile(bin.filePath(u"libwhisper.so.1"_qs)), QByteArray("kept"));
@@ -211,9 +217,13 @@ private Q_SLOTS:
         WhisperRig rig;
         const auto whisper = rig.service(QString(), QString());
         rig.serve(u"/models/ggml-base-q5_1.bin"_qs, QByteArray(1024, 'm'));
-        QVERIFY(!waitTask(whisper->ensureModel(WhisperQuality::fast, {})));
+        QVERIFY(!waitTask(whisper->ensureModel(WhisperQuality::fast, std::make_shared<FetchRecorder>())));
         rig.serve(u"/models/ggml-base-q5_1.bin"_qs, QByteArray(int(WhisperService::kMinModelBytes), 'm'));
-        QVERIFY(waitTask(whisper->ensureModel(WhisperQuality::fast, {})));
+        const auto recorder = std::make_shared<FetchRecorder>();
+        QVERIFY(waitTask(whisper->ensureModel(WhisperQuality::fast, recorder)));
+        // The listener follows the download to its end.
+        QVERIFY(!recorder->heard.isEmpty());
+        QCOMPARE(recorder->heard.last(), 1.0);
         QVERIFY(waitTask(whisper->hasModel(WhisperQuality::fast)));
     }
 

@@ -1,5 +1,5 @@
 #include "core/providers/provider_container.h"
-#include "features/playback_state/domain/player_state_providers.h"
+#include "features/playback_state/wiring/player_state_providers.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QtConcurrent>
 #include <qcorofuture.h>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -50,6 +51,14 @@ private:
 
 WhisperProgress failure(const QString& text) {
     return {0.0, QString(), std::nullopt, text};
+}
+
+// What the pinned download tells, handed to the caller's listener; every
+// download has one.
+std::function<void(double)> progressTo(std::shared_ptr<WhisperFetchListener> listener) {
+    if (!listener)
+        throw std::invalid_argument("WhisperService: a download needs its listener");
+    return [listener = std::move(listener)](double fraction) { listener->fetched(fraction); };
 }
 
 } // namespace
@@ -108,7 +117,8 @@ QCoro::Task<bool> WhisperService::hasEngine() {
     co_return QFileInfo(enginePath()).size() >= kMinEngineBytes;
 }
 
-QCoro::Task<bool> WhisperService::ensureEngine(std::function<void(double)> progress) {
+QCoro::Task<bool> WhisperService::ensureEngine(std::shared_ptr<WhisperFetchListener> listener) {
+    std::function<void(double)> progress = progressTo(std::move(listener));
     const bool present = co_await hasEngine();
     if (present)
         co_return true;
@@ -160,7 +170,9 @@ QCoro::Task<bool> WhisperService::hasModel(WhisperQuality quality) {
     co_return QFileInfo(path).size() >= kMinModelBytes;
 }
 
-QCoro::Task<bool> WhisperService::ensureModel(WhisperQuality quality, std::function<void(double)> progress) {
+QCoro::Task<bool> WhisperService::ensureModel(WhisperQuality quality,
+                                              std::shared_ptr<WhisperFetchListener> listener) {
+    const std::function<void(double)> progress = progressTo(std::move(listener));
     const bool present = co_await hasModel(quality);
     if (present)
         co_return true;

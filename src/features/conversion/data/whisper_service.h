@@ -62,10 +62,10 @@ public:
     QString root() const;
     QString enginePath() const;
     QCoro::Task<bool> hasEngine();
-    // Concurrent calls share one download.
-    QCoro::Task<bool> ensureEngine(std::function<void(double)> progress);
+    // Concurrent calls share one download, which the first caller's listener hears.
+    QCoro::Task<bool> ensureEngine(std::shared_ptr<WhisperFetchListener> listener);
     QCoro::Task<bool> hasModel(WhisperQuality quality);
-    QCoro::Task<bool> ensureModel(WhisperQuality quality, std::function<void(double)> progress);
+    QCoro::Task<bool> ensureModel(WhisperQuality quality, std::shared_ptr<WhisperFetchListener> listener);
     QCoro::Task<QString> modelPath(WhisperQuality quality);
 
     // Starts at once and reports to the listener until its final event; a

@@ -25,4 +25,12 @@ public:
     virtual void heard(const WhisperProgress& event) = 0;
 };
 
+// Hears how far the download of the speech engine or of a model has come:
+// the fraction of the current source's body, when its length is known.
+class WhisperFetchListener {
+public:
+    virtual ~WhisperFetchListener() = default;
+    virtual void fetched(double fraction) = 0;
+};
+
 } // namespace korvel

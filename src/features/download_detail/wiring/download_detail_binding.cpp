@@ -23,7 +23,7 @@
 #include "features/executions/wiring/execution_port_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/playback_state/presentation/playback_queue_notifier.h"
-#include "features/playback_state/domain/player_state_providers.h"
+#include "features/playback_state/wiring/player_state_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/shell/presentation/right_panel_notifier.h"

@@ -8,6 +8,7 @@
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_detail/wiring/mpv_panel_player_source.h"
 #include "features/playback_state/domain/hardware_decode.h"
+#include "features/playback_state/wiring/playback_state_providers.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/playback_state/presentation/playback_queue_notifier.h"

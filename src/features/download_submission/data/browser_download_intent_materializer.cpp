@@ -231,13 +231,15 @@ BrowserDownloadIntentMaterializer::materialize(BrowserDownloadEnvelope envelope,
     request.savePath = folder.dataOrThrow();
     if (const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library())
         request.libraryFiling = LibraryFiling{.collectionId = library->defaultCollectionId()};
-    request.geoBypass = settings.geoBypass;
-    request.geoBypassCountry = settings.geoBypassCountry;
-    request.proxyUrl = settings.proxyUrl;
+    request.fetch.geoBypass = settings.geoBypass;
+    request.fetch.geoBypassCountry = settings.geoBypassCountry;
+    request.fetch.proxyUrl = settings.proxyUrl;
     request.cookiesNetscapeContent = credentials.cookies;
     request.resolvedMediaInfoJson = plan.resolvedInfoJson;
     request.youtubeRefreshFormat = plan.retryFormatSelector;
-    BrowserPresetDownloadDefaults::applyTo(request, defaults, !audio);
+    BrowserPresetDownloadDefaults::applyTo(request, defaults);
+    // A video from the browser always remuxes into the chosen container; its audio never does.
+    request.downloadOptions.forceRemux = !audio;
     request.containerFormatPreference =
         audio ? ContainerFormatPreference::mp4 : containerFormatFromDbString(envelope.selection.container);
     if (plan.sectionStart)

@@ -103,11 +103,11 @@ StartDownloadRequest DownloadRoad::startRequestFor(const VideoInfo& info, const 
     request.quality = quality;
     request.savePath = saveFolder;
     request.startQueued = startDeferred;
-    request.proxyUrl = route.proxyUrl;
-    request.geoBypass = settings.geoBypass;
-    request.geoBypassCountry = settings.geoBypassCountry;
+    request.fetch.proxyUrl = route.proxyUrl;
+    request.fetch.geoBypass = settings.geoBypass;
+    request.fetch.geoBypassCountry = settings.geoBypassCountry;
     request.requireProcessTreeContainment = true;
-    request.speedLimitBytes = m_ports.settings->speedLimitBytes();
+    request.fetch.speedLimitBytes = m_ports.settings->speedLimitBytes();
     if (cookies) {
         request.cookiesFile = cookies->path();
         request.cookiesFileLease = cookies;
@@ -143,23 +143,23 @@ StartDownloadRequest DownloadRoad::startRequestFor(const VideoInfo& info, const 
     request.sponsorBlockAction = c.sponsorBlockAction.value_or(settings.sponsorBlockAction);
     request.sponsorBlockCategories = c.sponsorBlockCategories.value_or(settings.sponsorBlockCategories);
     request.tiktokRemoveWatermark = settings.tiktokRemoveWatermark;
-    request.archiveEnabled = settings.archiveEnabled;
+    request.fetch.archiveEnabled = settings.archiveEnabled;
     if (settings.archiveEnabled) {
         const DownloadIntentKey key = DownloadIntentKey::fromRequest(
             info, quality, config, settings.audioCodecPreference, settings.containerFormatPreference);
-        request.archiveFile = saveFolder + u"/."_s + BrandConfig::current().id() + u"_archive"_s +
+        request.fetch.archiveFile = saveFolder + u"/."_s + BrandConfig::current().id() + u"_archive"_s +
                               key.archiveSuffix() + u".txt"_s;
     }
-    request.dateAfter = settings.dateAfter;
-    request.dateBefore = settings.dateBefore;
-    request.minDuration = settings.minDuration;
-    request.maxDuration = settings.maxDuration;
-    request.socketTimeout = settings.socketTimeout;
-    request.maxRetries = settings.maxRetries;
-    request.httpChunkSizeMb = settings.httpChunkSizeMb;
+    request.fetch.dateAfter = settings.dateAfter;
+    request.fetch.dateBefore = settings.dateBefore;
+    request.fetch.minDuration = settings.minDuration;
+    request.fetch.maxDuration = settings.maxDuration;
+    request.fetch.socketTimeout = settings.socketTimeout;
+    request.fetch.maxRetries = settings.maxRetries;
+    request.fetch.httpChunkSizeMb = settings.httpChunkSizeMb;
     request.filenameTemplate = settings.filenameTemplate;
     request.customPostprocessorArgs = settings.customPostprocessorArgs;
-    request.numSegments = adaptiveSegments(settings);
+    request.fetch.numSegments = adaptiveSegments(settings);
     request.sectionStartTime = c.sectionStartTime;
     request.sectionEndTime = c.sectionEndTime;
     request.selectedChapterRanges = c.selectedChapterRanges;

@@ -136,11 +136,11 @@ QCoro::Task<> LegacyInboxSubmission::extractAndDownload(browser::LegacyInboxDown
     request.savePath = folder;
     fileInLibrary(*services.submitter, request);
     request.startQueued = !settings.autoStartDownloads;
-    request.geoBypass = settings.geoBypass;
-    request.geoBypassCountry = settings.geoBypassCountry;
-    request.proxyUrl = settings.proxyUrl;
+    request.fetch.geoBypass = settings.geoBypass;
+    request.fetch.geoBypassCountry = settings.geoBypassCountry;
+    request.fetch.proxyUrl = settings.proxyUrl;
     request.cookiesNetscapeContent = download.cookies;
-    BrowserPresetDownloadDefaults::applyTo(request, defaults, settings.forceRemux);
+    BrowserPresetDownloadDefaults::applyTo(request, defaults);
     request.containerFormatPreference = settings.containerFormatPreference;
     auto starting = services.starter->start(std::move(request));
     const Result<DownloadEntity> started = co_await std::move(starting);
@@ -214,9 +214,9 @@ QCoro::Task<> LegacyInboxSubmission::startOneShot(browser::LegacyInboxDownload d
     request.quality = quality;
     request.savePath = folder;
     fileInLibrary(*services.submitter, request);
-    request.geoBypass = settings.geoBypass;
-    request.geoBypassCountry = settings.geoBypassCountry;
-    request.proxyUrl = settings.proxyUrl;
+    request.fetch.geoBypass = settings.geoBypass;
+    request.fetch.geoBypassCountry = settings.geoBypassCountry;
+    request.fetch.proxyUrl = settings.proxyUrl;
     request.cookiesNetscapeContent = download.cookies;
     request.videoCodecPreference = settings.videoCodecPreference;
     request.audioCodecPreference = settings.audioCodecPreference;

@@ -42,10 +42,7 @@ BrowserDownloadDefaults resolve(const FormatPresetExtended& preset, const Settin
     defaults.subtitlesFormat = preset.subtitlesFormat.value_or(settings.subtitlesFormat);
     defaults.embedSubtitles = settings.embedSubtitles;
     defaults.includeAutoSubs = preset.includeAutoSubtitles.value_or(settings.includeAutoSubs);
-    defaults.writeThumbnail = settings.writeThumbnail;
-    defaults.embedThumbnail = preset.embedThumbnail.value_or(settings.embedThumbnail);
-    defaults.embedMetadata = preset.embedMetadata.value_or(settings.embedMetadata);
-    defaults.embedChapters = preset.embedChapters.value_or(settings.embedChapters);
+    defaults.downloadOptions = resolveDownloadOptions(settings, presetDownloadOptions(preset));
     const QString location = preset.downloadSaveLocation().value_or(QString()).trimmed();
     if (!location.isEmpty())
         defaults.saveLocation = location;
@@ -70,7 +67,7 @@ BrowserDownloadDefaults resolve(const FormatPresetExtended& preset, const Settin
     return defaults;
 }
 
-void applyTo(StartDownloadRequest& request, const BrowserDownloadDefaults& defaults, bool forceRemux) {
+void applyTo(StartDownloadRequest& request, const BrowserDownloadDefaults& defaults) {
     request.videoCodecPreference = defaults.videoCodec;
     request.audioCodecPreference = defaults.audioCodec;
     request.fpsPreference = defaults.fps;
@@ -81,8 +78,7 @@ void applyTo(StartDownloadRequest& request, const BrowserDownloadDefaults& defau
     request.includeAutoSubs = defaults.includeAutoSubs;
     request.autoSubsOnly = defaults.autoSubsOnly;
     request.requireSubtitles = defaults.requireSubtitles;
-    request.downloadOptions = DownloadOptions{defaults.writeThumbnail, defaults.embedThumbnail, defaults.embedMetadata,
-                                              defaults.embedChapters, forceRemux};
+    request.downloadOptions = defaults.downloadOptions;
 }
 
 } // namespace korvel::BrowserPresetDownloadDefaults

@@ -25,10 +25,7 @@ struct BrowserDownloadDefaults {
     bool includeAutoSubs = false;
     bool autoSubsOnly = false;
     bool requireSubtitles = false;
-    bool writeThumbnail = false;
-    bool embedThumbnail = false;
-    bool embedMetadata = false;
-    bool embedChapters = false;
+    DownloadOptions downloadOptions;
     // The preset's own save location (the vault marker included), trimmed;
     // none when it has none.
     std::optional<QString> saveLocation;
@@ -53,8 +50,8 @@ BrowserDownloadDefaults resolve(const FormatPresetExtended& preset, const Settin
                                 const Options& options = {});
 
 // Puts the codecs, frame rate, subtitles and file options the defaults give
-// into a download's request; `forceRemux` is the caller's own.
-void applyTo(StartDownloadRequest& request, const BrowserDownloadDefaults& defaults, bool forceRemux);
+// into a download's request.
+void applyTo(StartDownloadRequest& request, const BrowserDownloadDefaults& defaults);
 
 } // namespace BrowserPresetDownloadDefaults
 

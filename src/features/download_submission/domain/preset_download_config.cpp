@@ -82,9 +82,7 @@ DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Q
     config.subtitlesEnabled = preset.subtitlesEnabled;
     config.subtitlesFormat = preset.subtitlesFormat;
     config.includeAutoSubs = preset.includeAutoSubtitles;
-    config.downloadOptions.embedThumbnail = preset.embedThumbnail;
-    config.downloadOptions.embedMetadata = preset.embedMetadata;
-    config.downloadOptions.embedChapters = preset.embedChapters;
+    config.downloadOptions = presetDownloadOptions(preset);
     config.selectedQualities = {quality};
     if (targeted) {
         config.enforceUniversalPlaybackProfile = true;

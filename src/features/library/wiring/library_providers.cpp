@@ -31,7 +31,7 @@
 #include "features/library/wiring/service_library_file_work.h"
 #include "features/settings/domain/download_base_folder.h"
 #include "features/library/wiring/surface_playback_file_use.h"
-#include "features/playback_state/domain/player_state_providers.h"
+#include "features/playback_state/wiring/player_state_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 
 #include <QDir>

@@ -3,7 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 
 #include "core/utils/async/await_within.h"
@@ -114,9 +113,5 @@ QCoro::Task<> HardwareDecodeNotifier::reset()
     removed.dataOrThrow();
 }
 
-const Provider<HardwareDecodeNotifier>
-    hardwareDecodeEnabledProvider(QStringLiteral("hardwareDecodeEnabledProvider"), [](ProviderRef& ref) {
-        return std::make_shared<HardwareDecodeNotifier>(ref.watchShared(sharedPreferencesProvider));
-    });
 
 } // namespace korvel

@@ -72,6 +72,4 @@ private:
     std::shared_ptr<PreferenceStore> m_preferences;
 };
 
-extern const Provider<HardwareDecodeNotifier> hardwareDecodeEnabledProvider;
-
 } // namespace korvel

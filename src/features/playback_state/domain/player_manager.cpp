@@ -3,7 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -346,8 +345,5 @@ void PlayerManager::disposeAll()
         Q_EMIT playbackChanged();
 }
 
-const Provider<PlayerManager> playerManagerProvider(QStringLiteral("playerManagerProvider"), [](ProviderRef& ref) {
-    return std::make_shared<PlayerManager>(ref.watchShared(timerSourceProvider));
-});
 
 } // namespace korvel

@@ -91,6 +91,4 @@ private:
     bool m_windowBlurred = false;
 };
 
-extern const Provider<PlayerManager> playerManagerProvider;
-
 } // namespace korvel

@@ -3,7 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/url/safe_uri.h"
@@ -127,9 +126,5 @@ QCoro::Task<> PlayerPrefsService::savePrefs(QString sourceUrl, PlayerPrefs prefs
                       QStringLiteral(": ") + error);
 }
 
-const Provider<PlayerPrefsService>
-    playerPrefsServiceProvider(QStringLiteral("playerPrefsServiceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<PlayerPrefsService>(ref.watchShared(sharedPreferencesProvider));
-    });
 
 } // namespace korvel

@@ -44,6 +44,4 @@ private:
     std::shared_ptr<PreferenceStore> m_preferences;
 };
 
-extern const Provider<PlayerPrefsService> playerPrefsServiceProvider;
-
 } // namespace korvel

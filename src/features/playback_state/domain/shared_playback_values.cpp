@@ -1,23 +1,9 @@
 #include "features/playback_state/domain/shared_playback_values.h"
 
-#include "core/providers/provider_container.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/domain/host_player.h"
-#include "features/playback_state/domain/player_state_providers.h"
 
 namespace korvel {
-
-SharedPlaybackValues SharedPlaybackValues::of(ProviderContainer& container)
-{
-    SharedPlaybackValues values;
-    values.currentMedia = container.readShared(currentMediaProvider);
-    values.position = container.readShared(playerPositionProvider);
-    values.duration = container.readShared(playerDurationProvider);
-    values.volume = container.readShared(playerVolumeProvider);
-    values.speed = container.readShared(playbackSpeedProvider);
-    values.buffering = container.readShared(isBufferingProvider);
-    return values;
-}
 
 void SharedPlaybackValues::copyFrom(const PipPlayer& player, const QString& path) const
 {

@@ -10,7 +10,6 @@
 namespace korvel {
 
 class PipPlayer;
-class ProviderContainer;
 
 // What plays, where, for how long, how loud and how fast, and whether it
 // buffers: the values every player surface reads, written by the surface
@@ -27,9 +26,6 @@ struct SharedPlaybackValues {
     std::shared_ptr<StateCell<double>> speed = std::make_shared<StateCell<double>>(1.0);
     // The player that has playback is buffering.
     std::shared_ptr<StateCell<bool>> buffering = std::make_shared<StateCell<bool>>(false);
-
-    // The container's own cells.
-    static SharedPlaybackValues of(ProviderContainer& container);
 
     // Takes over what `player` last knew, now that the file at `path` plays
     // in it; a disposed player counts as at zero of zero, full volume and

@@ -1,3 +1,4 @@
+#include "features/playback_state/wiring/playback_state_providers.h"
 #include "features/player/wiring/desktop_player_parts.h"
 
 #include "core/providers/provider_container.h"

@@ -1,3 +1,4 @@
+#include "features/playback_state/wiring/playback_state_providers.h"
 #include "features/player/wiring/full_player_tools.h"
 
 #include "core/binaries/binary_manager.h"
@@ -8,7 +9,7 @@
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "features/playback_state/domain/player_prefs_service.h"
-#include "features/playback_state/domain/player_state_providers.h"
+#include "features/playback_state/wiring/player_state_providers.h"
 #include "features/player/data/player_ffmpeg_tools.h"
 #include "features/player/data/player_screenshot_tool.h"
 #include "features/player/data/player_trim_use_case.h"

@@ -1,3 +1,4 @@
+#include "features/playback_state/wiring/playback_state_providers.h"
 #include "features/shell/presentation/app_scaffold_stores.h"
 
 #include "core/navigation/download_detail_requests.h"

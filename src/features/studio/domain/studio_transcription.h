@@ -40,9 +40,10 @@ public:
     virtual ~StudioSpeech() = default;
     virtual QCoro::Task<std::optional<QString>> ffmpegPath() = 0;
     virtual QCoro::Task<bool> hasEngine() = 0;
-    virtual QCoro::Task<bool> ensureEngine(std::function<void(double)> progress) = 0;
+    virtual QCoro::Task<bool> ensureEngine(std::shared_ptr<WhisperFetchListener> listener) = 0;
     virtual QCoro::Task<bool> hasModel(WhisperQuality quality) = 0;
-    virtual QCoro::Task<bool> ensureModel(WhisperQuality quality, std::function<void(double)> progress) = 0;
+    virtual QCoro::Task<bool> ensureModel(WhisperQuality quality,
+                                          std::shared_ptr<WhisperFetchListener> listener) = 0;
     // Reports to the listener until its final event. The hold keeps the run
     // going; letting it go stops the run.
     virtual std::shared_ptr<void> transcribe(QString ffmpeg, QString language, QString inputPath,

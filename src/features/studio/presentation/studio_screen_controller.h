@@ -485,6 +485,8 @@ private:
     // Hands a transcription's events to the screen while both it and the
     // run it belongs to last.
     class TranscriptionListener;
+    // Moves the bar through its half for one download of the run it belongs to.
+    class TranscriptionFetchListener;
     // One event of the transcription `run` of `inputPath`.
     void heardTranscription(quint64 run, const QString& inputPath, const QString& lang, const WhisperProgress& event);
     void endTranscription(const QString& errorKey = QString());

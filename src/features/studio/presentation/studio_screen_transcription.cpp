@@ -32,6 +32,28 @@ private:
     QString m_lang;
 };
 
+class StudioScreenController::TranscriptionFetchListener final : public WhisperFetchListener {
+public:
+    TranscriptionFetchListener(StudioScreenController& screen, Lifetime life, quint64 run, double base)
+        : m_screen(screen)
+        , m_life(std::move(life))
+        , m_run(run)
+        , m_base(base) {}
+
+    void fetched(double fraction) override {
+        if (m_life && m_screen.m_sttRun == m_run) {
+            m_screen.m_sttProgress = m_base + std::clamp(fraction, 0.0, 1.0) * 0.5;
+            m_screen.update();
+        }
+    }
+
+private:
+    StudioScreenController& m_screen;
+    Lifetime m_life;
+    quint64 m_run;
+    double m_base;
+};
+
 void StudioScreenController::fillTranscription(StudioSubtitlesView& view) const {
     view.sttRunning = m_sttRunning;
     view.sttProgress = std::clamp(m_sttProgress, 0.0, 1.0);
@@ -101,12 +123,7 @@ QCoro::Task<> StudioScreenController::transcribeTask(QString lang) {
     m_sttStage = StudioText::tr(QStringLiteral("studio.transcribe.stagePreparing"));
     update();
     const auto progressFrom = [this, life, run](double base) {
-        return [this, life, run, base](double f) {
-            if (life && m_sttRun == run) {
-                m_sttProgress = base + std::clamp(f, 0.0, 1.0) * 0.5;
-                update();
-            }
-        };
+        return std::make_shared<TranscriptionFetchListener>(*this, life, run, base);
     };
     const bool engine = co_await speech->hasEngine();
     if (!life || m_sttRun != run)

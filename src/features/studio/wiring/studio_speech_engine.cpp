@@ -21,17 +21,17 @@ public:
         const std::shared_ptr<WhisperService> service = m_service;
         co_return co_await service->hasEngine();
     }
-    QCoro::Task<bool> ensureEngine(std::function<void(double)> progress) override {
+    QCoro::Task<bool> ensureEngine(std::shared_ptr<WhisperFetchListener> listener) override {
         const std::shared_ptr<WhisperService> service = m_service;
-        co_return co_await service->ensureEngine(std::move(progress));
+        co_return co_await service->ensureEngine(std::move(listener));
     }
     QCoro::Task<bool> hasModel(WhisperQuality quality) override {
         const std::shared_ptr<WhisperService> service = m_service;
         co_return co_await service->hasModel(quality);
     }
-    QCoro::Task<bool> ensureModel(WhisperQuality quality, std::function<void(double)> progress) override {
+    QCoro::Task<bool> ensureModel(WhisperQuality quality, std::shared_ptr<WhisperFetchListener> listener) override {
         const std::shared_ptr<WhisperService> service = m_service;
-        co_return co_await service->ensureModel(quality, std::move(progress));
+        co_return co_await service->ensureModel(quality, std::move(listener));
     }
     std::shared_ptr<void> transcribe(QString ffmpeg, QString language, QString inputPath, WhisperQuality quality,
                                      bool translate, std::shared_ptr<WhisperListener> listener) override {

@@ -1,5 +1,6 @@
 #include "features/download_model/domain/entities/download_options.h"
 
+#include "features/settings/domain/format_preset.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <array>
@@ -47,6 +48,12 @@ bool readDownloadOptions(const Json& object, DownloadOptions& options) {
         options.*option.value = found->get<bool>();
     }
     return true;
+}
+
+DownloadOptionOverrides presetDownloadOptions(const FormatPresetExtended& preset) {
+    return {.embedThumbnail = preset.embedThumbnail,
+            .embedMetadata = preset.embedMetadata,
+            .embedChapters = preset.embedChapters};
 }
 
 DownloadOptions resolveDownloadOptions(const SettingsState& settings, const DownloadOptionOverrides& preset,

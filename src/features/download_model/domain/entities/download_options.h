@@ -6,6 +6,7 @@
 
 namespace korvel {
 
+struct FormatPresetExtended;
 struct SettingsState;
 
 // The options of a download, once as values (`PlainValue`) and once as a
@@ -41,6 +42,10 @@ void writeDownloadOptions(const DownloadOptions& options, Json& object);
 // Reads the members `object` has into `options`; an absent or null one keeps
 // its value. False for one of the wrong type.
 bool readDownloadOptions(const Json& object, DownloadOptions& options);
+
+// What a preset sets of the options: the three embeds; the rest are left to
+// the platform and the settings.
+DownloadOptionOverrides presetDownloadOptions(const FormatPresetExtended& preset);
 
 // The options of a start: the preset's override, else the platform's, else
 // the setting.

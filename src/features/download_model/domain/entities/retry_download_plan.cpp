@@ -13,18 +13,20 @@ namespace {
 
 using Plan = RetryDownloadPlan;
 using Member = std::variant<std::optional<QString> Plan::*, std::optional<qint64> Plan::*, bool Plan::*,
-                            QStringList Plan::*, QString Plan::*, qint64 Plan::*,
+                            QStringList Plan::*, QString Plan::*,
                             std::optional<PlaybackPlatformTarget> Plan::*,
-                            std::optional<std::vector<ChapterRange>> Plan::*, DownloadOptions Plan::*>;
+                            std::optional<std::vector<ChapterRange>> Plan::*, DownloadOptions Plan::*,
+                            DownloadFetchOptions Plan::*>;
 
 struct Key {
     const char* name;
     Member member;
 };
 
-// The persisted fields in their stored order; the download options stand for
-// their own keys; the run-time fields are absent on purpose.
-const std::array<Key, 51> kKeys = {{
+// The persisted fields in their stored order; the download options and the
+// fetch options stand for their own keys; the run-time fields are absent on
+// purpose.
+const std::array<Key, 38> kKeys = {{
     {"format", &Plan::format},
     {"sortOptions", &Plan::sortOptions},
     {"videoFormat", &Plan::videoFormat},
@@ -60,20 +62,7 @@ const std::array<Key, 51> kKeys = {{
     {"filenameTemplate", &Plan::filenameTemplate},
     {"requireProcessTreeContainment", &Plan::requireProcessTreeContainment},
     {"tiktokRemoveWatermark", &Plan::tiktokRemoveWatermark},
-    {"proxyUrl", &Plan::proxyUrl},
-    {"geoBypass", &Plan::geoBypass},
-    {"geoBypassCountry", &Plan::geoBypassCountry},
-    {"archiveEnabled", &Plan::archiveEnabled},
-    {"archiveFile", &Plan::archiveFile},
-    {"dateAfter", &Plan::dateAfter},
-    {"dateBefore", &Plan::dateBefore},
-    {"minDuration", &Plan::minDuration},
-    {"maxDuration", &Plan::maxDuration},
-    {"socketTimeout", &Plan::socketTimeout},
-    {"maxRetries", &Plan::maxRetries},
-    {"httpChunkSizeMb", &Plan::httpChunkSizeMb},
-    {"numSegments", &Plan::numSegments},
-    {"speedLimitBytes", &Plan::speedLimitBytes},
+    {"fetch", &Plan::fetch},
     {"customPostprocessorArgs", &Plan::customPostprocessorArgs},
     {"selectedChapterRanges", &Plan::selectedChapterRanges},
 }};
@@ -104,8 +93,9 @@ struct Writer {
     const char* name;
 
     template <class Field> void operator()(Field Plan::*m) const { out[name] = value(plan, m); }
-    // The download options write their own keys.
+    // The download and fetch options write their own keys.
     void operator()(DownloadOptions Plan::*m) const { writeDownloadOptions(plan.*m, out); }
+    void operator()(DownloadFetchOptions Plan::*m) const { writeDownloadFetchOptions(plan.*m, out); }
 
     static Json value(const Plan& plan, std::optional<QString> Plan::*m) { return textJson(plan.*m); }
     static Json value(const Plan& plan, std::optional<qint64> Plan::*m) {
@@ -114,7 +104,6 @@ struct Writer {
     static Json value(const Plan& plan, bool Plan::*m) { return plan.*m; }
     static Json value(const Plan& plan, QStringList Plan::*m) { return listJson(plan.*m); }
     static Json value(const Plan& plan, QString Plan::*m) { return toStdString(plan.*m); }
-    static Json value(const Plan& plan, qint64 Plan::*m) { return plan.*m; }
     static Json value(const Plan& plan, std::optional<PlaybackPlatformTarget> Plan::*m) {
         return plan.*m ? Json(toStdString(toString(*(plan.*m)))) : Json(nullptr);
     }
@@ -133,8 +122,9 @@ struct Reader {
         const auto found = object.find(name);
         return found == object.end() || found->is_null() || read(plan, *found, m);
     }
-    // The download options read their own keys.
+    // The download and fetch options read their own keys.
     bool operator()(DownloadOptions Plan::*m) const { return readDownloadOptions(object, plan.*m); }
+    bool operator()(DownloadFetchOptions Plan::*m) const { return readDownloadFetchOptions(object, plan.*m); }
 
     static bool read(Plan& plan, const Json& value, std::optional<QString> Plan::*m) {
         if (!value.is_string())
@@ -149,12 +139,6 @@ struct Reader {
         return true;
     }
     static bool read(Plan& plan, const Json& value, std::optional<qint64> Plan::*m) {
-        const auto number = JsonFields::integerValue(value);
-        if (number)
-            plan.*m = *number;
-        return number.has_value();
-    }
-    static bool read(Plan& plan, const Json& value, qint64 Plan::*m) {
         const auto number = JsonFields::integerValue(value);
         if (number)
             plan.*m = *number;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_fetch_options.h"
 #include "features/download_model/domain/entities/download_options.h"
 #include "features/media_types/playback_policies.h"
 
@@ -74,20 +75,7 @@ struct RetryDownloadPlan {
     QString filenameTemplate = QStringLiteral("%(title)s.%(ext)s");
     bool requireProcessTreeContainment = false;
     bool tiktokRemoveWatermark = true;
-    std::optional<QString> proxyUrl;
-    bool geoBypass = false;
-    std::optional<QString> geoBypassCountry;
-    bool archiveEnabled = false;
-    std::optional<QString> archiveFile;
-    std::optional<QString> dateAfter;
-    std::optional<QString> dateBefore;
-    std::optional<qint64> minDuration;
-    std::optional<qint64> maxDuration;
-    qint64 socketTimeout = 30;
-    qint64 maxRetries = 5;
-    qint64 httpChunkSizeMb = 10;
-    qint64 numSegments = 1;
-    std::optional<qint64> speedLimitBytes;
+    DownloadFetchOptions fetch;
     QString customPostprocessorArgs;
     std::optional<std::vector<ChapterRange>> selectedChapterRanges;
 

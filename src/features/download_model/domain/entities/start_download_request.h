@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
+#include "features/download_model/domain/entities/download_fetch_options.h"
 #include "features/download_model/domain/entities/download_options.h"
 #include "features/download_model/domain/entities/download_source_identity_scope.h"
 #include "features/download_model/domain/entities/library_filing.h"
@@ -34,13 +35,8 @@ struct StartDownloadRequest {
     Quality quality;
     QString savePath;
     bool startQueued = false;
-    bool geoBypass = false;
-    std::optional<QString> geoBypassCountry;
-    std::optional<QString> proxyUrl;
 
     std::shared_ptr<AdaptiveOneShotRequest> adaptiveOneShotRequest;
-    bool archiveEnabled = false;
-    std::optional<QString> archiveFile;
     std::optional<int> audioBitrateKbps;
     AudioCodecPreference audioCodecPreference = AudioCodecPreference::aac;
     std::optional<QString> audioLanguage;
@@ -57,21 +53,16 @@ struct StartDownloadRequest {
     std::optional<QString> cookiesNetscapeContent;
     // A trusted local setting: a browser handoff never supplies it.
     QString customPostprocessorArgs;
-    std::optional<QString> dateAfter;
-    std::optional<QString> dateBefore;
     // The thumbnail, metadata, chapters and remux the run applies to the file.
     DownloadOptions downloadOptions;
+    // The proxy, archive, filters and pace the run fetches with.
+    DownloadFetchOptions fetch;
     bool embedSubtitles = false;
     bool enforceUniversalPlaybackProfile = false;
     QString filenameTemplate = QStringLiteral("%(title)s.%(ext)s");
     bool forceKeyframesAtCuts = false;
     FpsPreference fpsPreference = FpsPreference::auto_;
-    int httpChunkSizeMb = 10;
     bool includeAutoSubs = false;
-    std::optional<int> maxDuration;
-    int maxRetries = 5;
-    std::optional<int> minDuration;
-    int numSegments = 1;
     std::function<void(const QString&)> onContainerChangeWarning;
     std::optional<PlaybackPlatformTarget> playbackTarget;
     bool preserveExplicitContainer = false;
@@ -89,8 +80,6 @@ struct StartDownloadRequest {
     std::optional<std::chrono::microseconds> sectionEndTime;
     std::optional<std::chrono::microseconds> sectionStartTime;
     std::optional<QList<MediaTimeRange>> selectedChapterRanges;
-    int socketTimeout = 30;
-    std::optional<qint64> speedLimitBytes;
     QString sponsorBlockAction = QStringLiteral("skip");
     QStringList sponsorBlockCategories{QStringLiteral("sponsor")};
     bool sponsorBlockEnabled = false;

@@ -107,20 +107,7 @@ RetryDownloadPlan YtDlpDownloadLaunch::executionPlanFor(const StartDownloadReque
     p.filenameTemplate = r.filenameTemplate;
     p.requireProcessTreeContainment = r.requireProcessTreeContainment;
     p.tiktokRemoveWatermark = r.tiktokRemoveWatermark;
-    p.proxyUrl = r.proxyUrl;
-    p.geoBypass = r.geoBypass;
-    p.geoBypassCountry = r.geoBypassCountry;
-    p.archiveEnabled = r.archiveEnabled;
-    p.archiveFile = r.archiveFile;
-    p.dateAfter = r.dateAfter;
-    p.dateBefore = r.dateBefore;
-    p.minDuration = r.minDuration;
-    p.maxDuration = r.maxDuration;
-    p.socketTimeout = r.socketTimeout;
-    p.maxRetries = r.maxRetries;
-    p.httpChunkSizeMb = r.httpChunkSizeMb;
-    p.numSegments = r.numSegments;
-    p.speedLimitBytes = r.speedLimitBytes;
+    p.fetch = r.fetch;
     p.customPostprocessorArgs = r.customPostprocessorArgs;
     if (r.selectedChapterRanges) {
         std::vector<ChapterRange> ranges;

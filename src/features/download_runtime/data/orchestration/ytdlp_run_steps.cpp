@@ -30,24 +30,7 @@ void applyStoredRunOptions(YtDlpDownloadRequest& request, const RetryDownloadPla
     o.downloadOptions = p.downloadOptions;
     o.sponsorBlock = {p.sponsorBlockEnabled, p.sponsorBlockAction, p.sponsorBlockCategories};
     o.splitChapters = p.splitChapters;
-    o.proxyUrl = p.proxyUrl;
-    o.geoBypass = p.geoBypass;
-    o.geoBypassCountry = p.geoBypassCountry;
-    o.archiveEnabled = p.archiveEnabled;
-    o.archiveFile = p.archiveFile;
-    o.dateAfter = p.dateAfter;
-    o.dateBefore = p.dateBefore;
-    if (p.minDuration) {
-        o.minDuration = int(*p.minDuration);
-    }
-    if (p.maxDuration) {
-        o.maxDuration = int(*p.maxDuration);
-    }
-    o.socketTimeout = int(p.socketTimeout);
-    o.maxRetries = int(p.maxRetries);
-    o.httpChunkSizeMb = int(p.httpChunkSizeMb);
-    o.numSegments = int(p.numSegments);
-    o.speedLimitBytes = p.speedLimitBytes;
+    o.fetch = p.fetch;
     if (p.targetVideoHeight) {
         o.targetVideoHeight = int(*p.targetVideoHeight);
     }

@@ -174,11 +174,8 @@ void DownloadStartPlanBuilder::applyPresetOptions(RetryDownloadPlan& plan,
     plan.sponsorBlockEnabled = settings.sponsorBlockEnabled;
     plan.sponsorBlockAction = settings.sponsorBlockAction;
     plan.sponsorBlockCategories = settings.sponsorBlockCategories;
-    plan.downloadOptions = resolveDownloadOptions(
-        settings, preset ? DownloadOptionOverrides{.embedThumbnail = preset->embedThumbnail,
-                                                      .embedMetadata = preset->embedMetadata,
-                                                      .embedChapters = preset->embedChapters}
-                         : DownloadOptionOverrides{});
+    plan.downloadOptions =
+        resolveDownloadOptions(settings, preset ? presetDownloadOptions(*preset) : DownloadOptionOverrides{});
 }
 
 QCoro::Task<std::optional<RetryDownloadPlan>>
@@ -219,12 +216,12 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     plan.cookiesFile = cookiesFile;
     plan.cookiesFileLease = authentication.lease;
     plan.cookiesFromBrowser = cookiesFromBrowser;
-    plan.proxyUrl = proxy;
+    plan.fetch.proxyUrl = proxy;
     if (gallery) {
         co_return plan;
     }
-    plan.geoBypass = settings.geoBypass;
-    plan.geoBypassCountry = settings.geoBypassCountry;
+    plan.fetch.geoBypass = settings.geoBypass;
+    plan.fetch.geoBypassCountry = settings.geoBypassCountry;
 
     if (method == DownloadMethod::ytdlpSubtitle) {
         const QString extension = QFileInfo(row.filename).suffix();

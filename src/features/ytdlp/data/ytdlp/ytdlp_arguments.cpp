@@ -133,21 +133,21 @@ void postProcessingArguments(const YtDlpDownloadOptions& o, QStringList& args) {
 }
 
 void selectionArguments(const YtDlpDownloadOptions& o, QStringList& args) {
-    if (o.archiveEnabled && !isBlank(o.archiveFile)) {
-        args << QStringLiteral("--download-archive") << *o.archiveFile;
+    if (o.fetch.archiveEnabled && !isBlank(o.fetch.archiveFile)) {
+        args << QStringLiteral("--download-archive") << *o.fetch.archiveFile;
     }
-    if (isCompactDate(o.dateAfter)) {
-        args << QStringLiteral("--dateafter") << *o.dateAfter;
+    if (isCompactDate(o.fetch.dateAfter)) {
+        args << QStringLiteral("--dateafter") << *o.fetch.dateAfter;
     }
-    if (isCompactDate(o.dateBefore)) {
-        args << QStringLiteral("--datebefore") << *o.dateBefore;
+    if (isCompactDate(o.fetch.dateBefore)) {
+        args << QStringLiteral("--datebefore") << *o.fetch.dateBefore;
     }
     QStringList filters;
-    if (o.minDuration && *o.minDuration > 0) {
-        filters << QStringLiteral("duration>=%1").arg(*o.minDuration);
+    if (o.fetch.minDuration && *o.fetch.minDuration > 0) {
+        filters << QStringLiteral("duration>=%1").arg(*o.fetch.minDuration);
     }
-    if (o.maxDuration && *o.maxDuration > 0) {
-        filters << QStringLiteral("duration<=%1").arg(*o.maxDuration);
+    if (o.fetch.maxDuration && *o.fetch.maxDuration > 0) {
+        filters << QStringLiteral("duration<=%1").arg(*o.fetch.maxDuration);
     }
     if (!filters.isEmpty()) {
         args << QStringLiteral("--match-filters") << filters.join(QStringLiteral(" & "));
@@ -155,16 +155,17 @@ void selectionArguments(const YtDlpDownloadOptions& o, QStringList& args) {
 }
 
 void networkArguments(const YtDlpDownloadOptions& o, Brand brand, QStringList& args) {
-    args << ytdlpProxyArgs(normalizeProxyUrl(o.proxyUrl));
-    args << ytdlpGeoBypassArgs(o.geoBypassCountry, o.geoBypass, brand);
-    args << QStringLiteral("--socket-timeout") << QString::number(std::max(1, o.socketTimeout));
-    args << QStringLiteral("--retries") << QString::number(std::max(0, o.maxRetries));
-    if (o.httpChunkSizeMb > 0) {
-        args << QStringLiteral("--http-chunk-size") << QString::number(o.httpChunkSizeMb) + QLatin1Char('M');
+    args << ytdlpProxyArgs(normalizeProxyUrl(o.fetch.proxyUrl));
+    args << ytdlpGeoBypassArgs(o.fetch.geoBypassCountry, o.fetch.geoBypass, brand);
+    args << QStringLiteral("--socket-timeout") << QString::number(std::max(1, o.fetch.socketTimeout));
+    args << QStringLiteral("--retries") << QString::number(std::max(0, o.fetch.maxRetries));
+    if (o.fetch.httpChunkSizeMb > 0) {
+        args << QStringLiteral("--http-chunk-size")
+             << QString::number(o.fetch.httpChunkSizeMb) + QLatin1Char('M');
     }
-    args << QStringLiteral("-N") << QString::number(std::max(1, o.numSegments));
-    if (o.speedLimitBytes && *o.speedLimitBytes > 0) {
-        args << QStringLiteral("--limit-rate") << QString::number(*o.speedLimitBytes);
+    args << QStringLiteral("-N") << QString::number(std::max(1, o.fetch.numSegments));
+    if (o.fetch.speedLimitBytes && *o.fetch.speedLimitBytes > 0) {
+        args << QStringLiteral("--limit-rate") << QString::number(*o.fetch.speedLimitBytes);
     }
     if (!isBlank(o.userAgent)) {
         args << QStringLiteral("--user-agent") << *o.userAgent;
@@ -264,7 +265,7 @@ std::optional<QString> ytdlpProxyConfigText(const std::optional<QString>& proxyU
 
 std::optional<QString> ytdlpPrivateConfigText(const YtDlpDownloadRequest& request) {
     QStringList lines;
-    if (const auto proxy = ytdlpProxyConfigText(request.options.proxyUrl)) {
+    if (const auto proxy = ytdlpProxyConfigText(request.options.fetch.proxyUrl)) {
         lines << proxy->trimmed();
     }
     if (!isBlank(request.options.referer)) {

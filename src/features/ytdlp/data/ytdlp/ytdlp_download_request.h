@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
+#include "features/download_model/domain/entities/download_fetch_options.h"
 #include "features/download_model/domain/entities/download_options.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
@@ -52,20 +53,7 @@ struct YtDlpDownloadOptions {
     YtDlpSponsorBlockOptions sponsorBlock;
     bool splitChapters = false;
     bool liveFromStart = false;
-    std::optional<QString> proxyUrl;
-    bool geoBypass = false;
-    std::optional<QString> geoBypassCountry;
-    bool archiveEnabled = false;
-    std::optional<QString> archiveFile;
-    std::optional<QString> dateAfter;
-    std::optional<QString> dateBefore;
-    std::optional<int> minDuration;
-    std::optional<int> maxDuration;
-    int socketTimeout = 30;
-    int maxRetries = 5;
-    int httpChunkSizeMb = 10;
-    int numSegments = 1;
-    std::optional<qint64> speedLimitBytes;
+    DownloadFetchOptions fetch;
     std::optional<QString> customPostprocessorArgs;
     QList<YtDlpChapterRange> selectedChapterRanges;
     bool forceKeyframesAtCuts = false;

@@ -46,20 +46,20 @@ RetryDownloadPlan fullPlan() {
     p.filenameTemplate = QStringLiteral("%(id)s.%(ext)s");
     p.requireProcessTreeContainment = true;
     p.tiktokRemoveWatermark = false;
-    p.proxyUrl = QStringLiteral("http://127.0.0.1:8080");
-    p.geoBypass = true;
-    p.geoBypassCountry = QStringLiteral("DE");
-    p.archiveEnabled = true;
-    p.archiveFile = QStringLiteral("/tmp/archive.txt");
-    p.dateAfter = QStringLiteral("20240101");
-    p.dateBefore = QStringLiteral("20250101");
-    p.minDuration = 10;
-    p.maxDuration = 3600;
-    p.socketTimeout = 60;
-    p.maxRetries = 9;
-    p.httpChunkSizeMb = 20;
-    p.numSegments = 4;
-    p.speedLimitBytes = 1'000'000;
+    p.fetch.proxyUrl = QStringLiteral("http://127.0.0.1:8080");
+    p.fetch.geoBypass = true;
+    p.fetch.geoBypassCountry = QStringLiteral("DE");
+    p.fetch.archiveEnabled = true;
+    p.fetch.archiveFile = QStringLiteral("/tmp/archive.txt");
+    p.fetch.dateAfter = QStringLiteral("20240101");
+    p.fetch.dateBefore = QStringLiteral("20250101");
+    p.fetch.minDuration = 10;
+    p.fetch.maxDuration = 3600;
+    p.fetch.socketTimeout = 60;
+    p.fetch.maxRetries = 9;
+    p.fetch.httpChunkSizeMb = 20;
+    p.fetch.numSegments = 4;
+    p.fetch.speedLimitBytes = 1'000'000;
     p.customPostprocessorArgs = QStringLiteral("-threads 2");
     p.selectedChapterRanges =
         std::vector<ChapterRange>{{std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
@@ -93,6 +93,10 @@ private Q_SLOTS:
         QTest::newRow("real for integer") << QStringLiteral(R"({"version": 1, "audioBitrateKbps": 128.5})");
         QTest::newRow("text for flag") << QStringLiteral(R"({"version": 1, "extractAudio": "yes"})");
         QTest::newRow("text for option") << QStringLiteral(R"({"version": 1, "forceRemux": "yes"})");
+        QTest::newRow("number for proxy") << QStringLiteral(R"({"version": 1, "proxyUrl": 8080})");
+        QTest::newRow("text for count") << QStringLiteral(R"({"version": 1, "socketTimeout": "30"})");
+        QTest::newRow("real for duration") << QStringLiteral(R"({"version": 1, "minDuration": 1.5})");
+        QTest::newRow("number for fetch flag") << QStringLiteral(R"({"version": 1, "geoBypass": 1})");
         QTest::newRow("unknown target") << QStringLiteral(R"({"version": 1, "playbackTarget": "linux"})");
         QTest::newRow("object for list")
             << QStringLiteral(R"({"version": 1, "subtitlesLanguages": {"a": 1}})");
@@ -109,10 +113,10 @@ private Q_SLOTS:
         QVERIFY(plan);
         QCOMPARE(*plan, RetryDownloadPlan());
         QVERIFY(plan->tiktokRemoveWatermark);
-        QCOMPARE(plan->socketTimeout, 30);
-        QCOMPARE(plan->maxRetries, 5);
-        QCOMPARE(plan->httpChunkSizeMb, 10);
-        QCOMPARE(plan->numSegments, 1);
+        QCOMPARE(plan->fetch.socketTimeout, 30);
+        QCOMPARE(plan->fetch.maxRetries, 5);
+        QCOMPARE(plan->fetch.httpChunkSizeMb, 10);
+        QCOMPARE(plan->fetch.numSegments, 1);
         QCOMPARE(plan->filenameTemplate, QStringLiteral("%(title)s.%(ext)s"));
         QCOMPARE(plan->subtitlesFormat, QStringLiteral("srt"));
         QCOMPARE(plan->sponsorBlockAction, QStringLiteral("skip"));
@@ -126,14 +130,14 @@ private Q_SLOTS:
     // after many others is read afresh.
     void aTextReadAgainReadsAsItSays() {
         QString text = QStringLiteral(R"({"version": 1, "maxRetries": 7})");
-        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->maxRetries, 7);
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->fetch.maxRetries, 7);
         text[text.size() - 2] = QLatin1Char('8'); // the same place, now another plan
-        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->maxRetries, 8);
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->fetch.maxRetries, 8);
         for (int i = 0; i < 100; ++i) {
             const QString other = QStringLiteral(R"({"version": 1, "maxRetries": %1})").arg(100 + i);
-            QCOMPARE(RetryDownloadPlan::tryFromJsonString(other)->maxRetries, 100 + i);
+            QCOMPARE(RetryDownloadPlan::tryFromJsonString(other)->fetch.maxRetries, 100 + i);
         }
-        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->maxRetries, 8);
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->fetch.maxRetries, 8);
         QVERIFY(!RetryDownloadPlan::tryFromJsonString(QStringLiteral(R"({"version": 1, "maxRetries": 8)")));
     }
 
@@ -146,6 +150,50 @@ private Q_SLOTS:
         QVERIFY(plan);
         QCOMPARE(plan->downloadOptions,
                  (DownloadOptions{.embedThumbnail = true, .embedMetadata = true, .forceRemux = true}));
+    }
+
+    // The fetch options were keys of their own among the others before they
+    // were one record: a plan stored then reads into the record, and is
+    // written back under the same keys with the same shapes.
+    void storedFetchKeysReadAndWriteAsBefore() {
+        const char* stored = R"({"version": 1, "tiktokRemoveWatermark": true, )"
+                             R"("proxyUrl": "http://127.0.0.1:3128", "geoBypass": true, "geoBypassCountry": "FR", )"
+                             R"("archiveEnabled": true, "archiveFile": "/srv/.korvel_archive.txt", )"
+                             R"("dateAfter": "20240101", "dateBefore": null, "minDuration": 5, "maxDuration": null, )"
+                             R"("socketTimeout": 45, "maxRetries": 2, "httpChunkSizeMb": 0, "numSegments": 3, )"
+                             R"("speedLimitBytes": 65536, "customPostprocessorArgs": "-threads 2"})";
+        const auto plan = read(stored);
+        QVERIFY(plan);
+        const DownloadFetchOptions expected{.proxyUrl = QStringLiteral("http://127.0.0.1:3128"),
+                                            .geoBypass = true,
+                                            .geoBypassCountry = QStringLiteral("FR"),
+                                            .archiveEnabled = true,
+                                            .archiveFile = QStringLiteral("/srv/.korvel_archive.txt"),
+                                            .dateAfter = QStringLiteral("20240101"),
+                                            .minDuration = 5,
+                                            .socketTimeout = 45,
+                                            .maxRetries = 2,
+                                            .httpChunkSizeMb = 0,
+                                            .numSegments = 3,
+                                            .speedLimitBytes = 65536};
+        QVERIFY(plan->fetch == expected);
+
+        const Json old = Json::parse(stored);
+        const Json written = Json::parse(plan->toJsonString().toStdString());
+        QVERIFY(!written.contains("fetch"));
+        std::vector<std::string> order;
+        for (auto it = old.begin(); it != old.end(); ++it) {
+            QVERIFY2(written.contains(it.key()), it.key().c_str());
+            QCOMPARE(written[it.key()].dump(), it.value().dump());
+            if (written.contains(it.key()))
+                order.push_back(it.key());
+        }
+        // The keys keep their places: the record stands between the same neighbours.
+        std::vector<std::string> writtenOrder;
+        for (auto it = written.begin(); it != written.end(); ++it)
+            if (old.contains(it.key()))
+                writtenOrder.push_back(it.key());
+        QVERIFY(writtenOrder == order);
     }
 
     void listsKeepTheirTextElements() {

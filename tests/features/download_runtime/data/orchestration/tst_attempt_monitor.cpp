@@ -650,7 +650,7 @@ private Q_SLOTS:
         request.filenameTemplate = filenameTemplate;
         request.subtitlesEnabled = true;
         request.subtitlesLanguages = {QStringLiteral("de"), QStringLiteral("fr")};
-        request.speedLimitBytes = 65536;
+        request.fetch.speedLimitBytes = 65536;
         const auto created = s.start(std::move(request), s.run.dependencies());
         QVERIFY(created.id > 0);
         s.settled(created.id);
@@ -662,10 +662,10 @@ private Q_SLOTS:
             QCOMPARE(sent.outputTemplate, outputTemplate);
             QCOMPARE(sent.subtitles.enabled, plan->subtitlesEnabled);
             QCOMPARE(sent.subtitles.languages, plan->subtitlesLanguages);
-            QCOMPARE(sent.options.speedLimitBytes, plan->speedLimitBytes);
+            QCOMPARE(sent.options.fetch, plan->fetch);
         }
         QCOMPARE(plan->subtitlesLanguages, (QStringList{"de", "fr"}));
-        QCOMPARE(plan->speedLimitBytes, std::optional<qint64>(65536));
+        QCOMPARE(plan->fetch.speedLimitBytes, std::optional<qint64>(65536));
     }
 
     // A live download tells the source executions of its first bytes once

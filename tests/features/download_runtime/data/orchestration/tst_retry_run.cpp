@@ -203,7 +203,7 @@ private Q_SLOTS:
         plan.extractAudio = true;
         plan.audioFormat = QStringLiteral("opus");
         plan.audioBitrateKbps = 160;
-        plan.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
+        plan.fetch.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
         plan.downloadOptions = {.embedChapters = true, .forceRemux = true};
         r.runWith(endsWith(YtDlpDownloadCancelled{}), plan);
         QCOMPARE(r.engine->requests.size(), 1);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(options.extractAudio);
         QCOMPARE(options.audioFormat, std::optional<QString>(QStringLiteral("opus")));
         QCOMPARE(options.audioBitrateKbps, std::optional<int>(160));
-        QCOMPARE(options.proxyUrl, plan.proxyUrl);
+        QCOMPARE(options.fetch, plan.fetch);
         QVERIFY(r.engine->requests.first().requireProcessTreeContainment);
     }
 

@@ -1,4 +1,4 @@
-#include "features/playback_state/domain/player_state_providers.h"
+#include "features/playback_state/wiring/player_state_providers.h"
 
 #include "core/providers/provider_container.h"
 
@@ -85,5 +85,17 @@ const Provider<StateCell<std::optional<MiniPlayerState>>> miniPlayerStateProvide
     cell<std::optional<MiniPlayerState>>("miniPlayerStateProvider", std::nullopt);
 const Provider<StateCell<std::optional<MiniVideoPlayerState>>> miniVideoPlayerStateProvider =
     cell<std::optional<MiniVideoPlayerState>>("miniVideoPlayerStateProvider", std::nullopt);
+
+SharedPlaybackValues sharedPlaybackValuesOf(ProviderContainer& container)
+{
+    SharedPlaybackValues values;
+    values.currentMedia = container.readShared(currentMediaProvider);
+    values.position = container.readShared(playerPositionProvider);
+    values.duration = container.readShared(playerDurationProvider);
+    values.volume = container.readShared(playerVolumeProvider);
+    values.speed = container.readShared(playbackSpeedProvider);
+    values.buffering = container.readShared(isBufferingProvider);
+    return values;
+}
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 #include "core/providers/provider.h"
 #include "features/playback_state/domain/host_player.h"
 #include "features/playback_state/domain/playback_surface.h"
+#include "features/playback_state/domain/shared_playback_values.h"
 
 #include <QColor>
 #include <QMarginsF>
@@ -69,5 +70,8 @@ extern const Provider<StateCell<SubtitleViewConfiguration>> subtitleViewConfigPr
 // The floating overlays: a value shows one, none closes it.
 extern const Provider<StateCell<std::optional<MiniPlayerState>>> miniPlayerStateProvider;
 extern const Provider<StateCell<std::optional<MiniVideoPlayerState>>> miniVideoPlayerStateProvider;
+
+// The container's own cells of what plays.
+SharedPlaybackValues sharedPlaybackValuesOf(ProviderContainer& container);
 
 } // namespace korvel
