@@ -1,4 +1,5 @@
 #include "features/downloads/presentation/downloads_state.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "notifier_fixture.h"
 #include "support/test_registry.h"
 
@@ -100,6 +101,8 @@ private Q_SLOTS:
 
         const DownloadsState next = state.copyWith({.downloads = listOf({DownloadStatus::downloading})});
         QCOMPARE(next.statusCounts().count(DownloadStatus::downloading), 1);
+        QVERIFY(next.statusCounts().anyWhere(&DownloadStatusFamily::occupiesSlot));
+        QVERIFY(!state.statusCounts().anyWhere(&DownloadStatusFamily::occupiesSlot));
         QVERIFY(!next.statusCounts().any(DownloadStatus::completed));
         QCOMPARE(state.statusCounts().count(DownloadStatus::completed), 2);
 

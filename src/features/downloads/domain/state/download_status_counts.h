@@ -17,6 +17,14 @@ public:
 
     qsizetype count(DownloadStatus status) const { return m_counts[std::size_t(status)]; }
     bool any(DownloadStatus status) const { return count(status) > 0; }
+    // Whether a download is in a status `holds` of.
+    template <class Predicate> bool anyWhere(Predicate holds) const {
+        for (std::size_t status = 0; status < m_counts.size(); ++status) {
+            if (m_counts[status] > 0 && holds(DownloadStatus(status)))
+                return true;
+        }
+        return false;
+    }
 
     bool operator==(const DownloadStatusCounts&) const = default;
 
