@@ -39,10 +39,12 @@ bool DownloadStatusWatch::follow(const ListedDownloads& listed)
 bool DownloadStatusWatch::followInPlace(const DownloadRecords& downloads, const DownloadRecords& read)
 {
     if (downloads.size() != m_rows.size()) {
-        QList<DownloadStatusRow> rows;
-        rows.reserve(downloads.size());
+        // Made at its size and filled in place: a long history's rows are
+        // written once each.
+        QList<DownloadStatusRow> rows(downloads.size());
+        DownloadStatusRow* row = rows.data();
         for (const DownloadEntity& download : downloads)
-            rows.append(DownloadStatusRow::of(download));
+            *row++ = DownloadStatusRow::of(download);
         m_rows = std::move(rows);
         return true;
     }

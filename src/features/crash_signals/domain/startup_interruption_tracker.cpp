@@ -3,6 +3,7 @@
 #include "features/download_model/domain/entities/status_families.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace korvel {
 
@@ -21,6 +22,9 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
     QList<qint64> failed;
     // The downloads seen for the first time, booked once the list is walked.
     std::vector<std::pair<qint64, DownloadStatus>> firstSeen;
+    // The first list is seen whole: sized once, not grown by doubling.
+    if (m_observed.isEmpty())
+        firstSeen.reserve(size_t(downloads.size()));
     for (qsizetype i = 0; i < downloads.size(); ++i) {
         const DownloadStatusRow& download = downloads[i];
         if (inPlace && download == m_observed[i])
@@ -75,22 +79,24 @@ void StartupInterruptionTracker::book(std::vector<std::pair<qint64, DownloadStat
         return;
     }
     // Sorted by id, an id listed twice keeping its last status, as the table
-    // would; a history listed newest first only turns round.
+    // would; a history listed newest first only turns round, one listed
+    // oldest first stays as it is.
     const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (std::adjacent_find(firstSeen.begin(), firstSeen.end(),
                            [](const auto& a, const auto& b) { return a.first <= b.first; }) == firstSeen.end())
         std::reverse(firstSeen.begin(), firstSeen.end());
-    else
+    else if (!std::is_sorted(firstSeen.begin(), firstSeen.end(), byId))
         std::stable_sort(firstSeen.begin(), firstSeen.end(), byId);
-    std::vector<std::pair<qint64, DownloadStatus>> unique;
-    unique.reserve(firstSeen.size());
-    for (const auto& entry : firstSeen) {
-        if (!unique.empty() && unique.back().first == entry.first)
-            unique.back().second = entry.second;
+    // Folded in place: a long history's list is not held twice.
+    auto kept = firstSeen.begin();
+    for (auto entry = firstSeen.begin(); entry != firstSeen.end(); ++entry) {
+        if (entry != firstSeen.begin() && std::prev(kept)->first == entry->first)
+            std::prev(kept)->second = entry->second;
         else
-            unique.push_back(entry);
+            *kept++ = *entry;
     }
-    m_firstList = std::move(unique);
+    firstSeen.erase(kept, firstSeen.end());
+    m_firstList = std::move(firstSeen);
 }
 
 } // namespace korvel

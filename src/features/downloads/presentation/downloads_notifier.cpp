@@ -228,7 +228,7 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
         // The published list holds the records that did not change, not
         // the ones just read.
         next = state().downloads;
-        m_networkWaits->sync(next);
+        m_networkWaits->sync(next, state().statusCounts());
     } else if (!rewritten.isEmpty()) {
         publishKeepingError({.downloads = next});
         next = state().downloads;

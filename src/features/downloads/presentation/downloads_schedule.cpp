@@ -98,6 +98,9 @@ QCoro::Task<> DownloadsNotifier::cancelSchedule(qint64 id) {
 
 std::optional<Instant> DownloadsNotifier::earliestScheduledDownloadAt() const {
     std::optional<Instant> earliest;
+    // Only a pending row waits for its time.
+    if (!state().statusCounts().any(DownloadStatus::pending))
+        return earliest;
     for (const DownloadEntity& row : state().downloads) {
         if (row.status == DownloadStatus::pending && row.scheduledAt && (!earliest || *row.scheduledAt < *earliest))
             earliest = row.scheduledAt;

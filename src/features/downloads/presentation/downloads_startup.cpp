@@ -5,6 +5,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include "core/utils/async/detach.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/presentation/download_telemetry.h"
@@ -70,8 +71,14 @@ QCoro::Task<> DownloadsNotifier::validateOnStartup(DownloadRecords rows) {
         markStartupRecovered();
         co_return;
     }
-    for (const QVariantMap& body : buildStartupInterruptions(rows))
-        m_deps.events->track(QStringLiteral("download_interrupted"), body);
+    // Only a row that held a slot was interrupted: a history of settled rows
+    // is not walked for one.
+    const bool anyInterrupted = !rows.isSharedWith(state().downloads) ||
+                                state().statusCounts().anyWhere(&DownloadStatusFamily::occupiesSlot);
+    if (anyInterrupted) {
+        for (const QVariantMap& body : buildStartupInterruptions(rows))
+            m_deps.events->track(QStringLiteral("download_interrupted"), body);
+    }
     const Result<qint64> recovered = co_await m_deps.startupRecovery->recoverDownloadsOnStartup();
     if (!life)
         co_return;

@@ -36,6 +36,7 @@ DownloadsState DownloadsState::copyWith(Change change) const {
             next.downloadsRevision = downloadsRevision + 1;
         }
         next.downloads = std::move(*change.downloads);
+        next.m_counted = {};
     }
     next.error = change.error ? std::move(*change.error) : std::nullopt;
     if (change.fileMissingIds)
@@ -58,7 +59,15 @@ QVariantMap DownloadsState::errorArguments() const {
     return map;
 }
 
+const DownloadStatusCounts& DownloadsState::statusCounts() const {
+    if (!m_counted.counts || !m_counted.list.isSharedWith(downloads))
+        m_counted = {downloads, DownloadStatusCounts(downloads)};
+    return *m_counted.counts;
+}
+
 int DownloadsState::clearableFailedCount() const {
+    if (!statusCounts().any(DownloadStatus::failed))
+        return 0;
     return int(std::count_if(downloads.cbegin(), downloads.cend(), [this](const DownloadEntity& row) {
         return row.status == DownloadStatus::failed && !waitingForSlotIds.contains(row.id);
     }));

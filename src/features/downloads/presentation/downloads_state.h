@@ -3,6 +3,7 @@
 #include "features/download_runtime/domain/runtime/playlist_session.h"
 #include "features/download_runtime/domain/runtime/user_text.h"
 #include "features/download_model/domain/entities/download_records.h"
+#include "features/downloads/domain/state/download_status_counts.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -70,6 +71,8 @@ public:
     QVariantMap errorArguments() const;
     // Failed rows, except those whose replay waits for a slot.
     int clearableFailedCount() const;
+    // The downloads by status, counted at the first ask for each list.
+    const DownloadStatusCounts& statusCounts() const;
     Q_INVOKABLE bool isFileMissing(qint64 id) const { return fileMissingIds.contains(id); }
     Q_INVOKABLE bool isWaitingForSlot(qint64 id) const { return waitingForSlotIds.contains(id); }
     Q_INVOKABLE bool isSmartBoosted(qint64 id) const { return smartBoostedIds.contains(id); }
@@ -77,6 +80,16 @@ public:
     QList<qint64> smartBoostedIdList() const;
 
     bool operator==(const DownloadsState&) const = default;
+
+private:
+    // The counts of the list they were made of. Derived from `downloads`,
+    // so every two of them count as equal.
+    struct CountedList {
+        DownloadRecords list;
+        std::optional<DownloadStatusCounts> counts;
+        bool operator==(const CountedList&) const { return true; }
+    };
+    mutable CountedList m_counted;
 };
 
 } // namespace korvel

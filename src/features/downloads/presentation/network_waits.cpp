@@ -1,6 +1,7 @@
 #include "features/downloads/presentation/network_waits.h"
 
 #include "features/downloads/presentation/required_log.h"
+#include "features/downloads/domain/state/download_status_counts.h"
 #include "core/network/platform_network_monitor.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
@@ -67,8 +68,8 @@ void NetworkWaits::onConnectivityChanged(const QList<ConnectionKind>& connection
     });
 }
 
-void NetworkWaits::sync(const DownloadRecords& rows) {
-    const bool anyWaiting = std::any_of(rows.cbegin(), rows.cend(), &NetworkWaits::isWaiting);
+void NetworkWaits::sync(const DownloadRecords& rows, const DownloadStatusCounts& counts) {
+    const bool anyWaiting = counts.any(DownloadStatus::waitingForNetwork);
     // Indexed only when some row has woken before: this runs on every
     // structural change of the whole table.
     if (!m_wakes.isEmpty()) {

@@ -23,6 +23,8 @@ namespace korvel {
 // connectivity event, and on a periodic recheck while some row waits, which
 // also wakes a row that waited long behind a link the probe cannot reach
 // through.
+class DownloadStatusCounts;
+
 class NetworkWaits final : public QObject {
     Q_OBJECT
 
@@ -56,9 +58,9 @@ public:
     // missing required part.
     NetworkWaits(Deps deps, Host& host, QObject* parent = nullptr);
 
-    // Follows the table: the recheck runs while some row waits, and the
-    // wakes of rows that finished are forgotten.
-    void sync(const DownloadRecords& rows);
+    // Follows the table, of which `counts` are the counts: the recheck runs
+    // while some row waits, and the wakes of rows that finished are forgotten.
+    void sync(const DownloadRecords& rows, const DownloadStatusCounts& counts);
     // No more events or rechecks; a running recheck gives up at its next step.
     void stop();
 

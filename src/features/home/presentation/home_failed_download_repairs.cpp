@@ -43,6 +43,12 @@ void HomeFailedDownloadRepairs::onDownloadsChanged() {
     // A publish of the flags alone hands back the list as it was.
     if (next.isSharedWith(m_previous))
         return;
+    // Only a row failed now can ask for a repair: a history without one is
+    // not compared row by row.
+    if (!m_downloads->state().statusCounts().any(DownloadStatus::failed)) {
+        m_previous = next;
+        return;
+    }
     const ChangedDownloadRows changed = changedDownloadRows(m_previous, next);
     std::weak_ptr<DownloadsNotifier> downloads = m_downloads;
     const QList<FailedDownloadRepair> repairs = failedDownloadRepairs(

@@ -28,16 +28,20 @@ HomeManagerActions::HomeManagerActions(Deps deps, QObject* parent)
 HomeManagerActions::Facts HomeManagerActions::Facts::of(const DownloadsState& state)
 {
     Facts facts;
-    for (const DownloadEntity& row : state.downloads) {
-        facts.anyDownloading = facts.anyDownloading || row.status == DownloadStatus::downloading;
-        facts.anyPaused = facts.anyPaused || row.status == DownloadStatus::paused;
-        facts.anyCompleted = facts.anyCompleted || row.status == DownloadStatus::completed;
-        facts.anyClearableFailed = facts.anyClearableFailed ||
-                                   (row.status == DownloadStatus::failed && !state.waitingForSlotIds.contains(row.id));
-        if (facts.anyDownloading && facts.anyPaused && facts.anyCompleted && facts.anyClearableFailed)
-            break;
-    }
     facts.anyFileMissing = !state.fileMissingIds.isEmpty();
+    const DownloadStatusCounts& counts = state.statusCounts();
+    facts.anyDownloading = counts.any(DownloadStatus::downloading);
+    facts.anyPaused = counts.any(DownloadStatus::paused);
+    facts.anyCompleted = counts.any(DownloadStatus::completed);
+    // More failed rows than rows waiting for a slot leave one clearable;
+    // otherwise the failed rows are looked at.
+    const qsizetype failed = counts.count(DownloadStatus::failed);
+    facts.anyClearableFailed = failed > state.waitingForSlotIds.size();
+    if (failed == 0 || facts.anyClearableFailed)
+        return facts;
+    facts.anyClearableFailed = std::any_of(state.downloads.cbegin(), state.downloads.cend(), [&](const DownloadEntity& row) {
+        return row.status == DownloadStatus::failed && !state.waitingForSlotIds.contains(row.id);
+    });
     return facts;
 }
 

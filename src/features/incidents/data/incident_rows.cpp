@@ -55,6 +55,10 @@ bool IncidentRows::follow(const DownloadRecords& downloads)
     if (inPlace) {
         failed.reserve(m_failed.size() + 1);
         finished.reserve(m_finished.size() + 1);
+    } else {
+        // A long history is mostly finished rows: a first list is sized for
+        // all of them at once, a later one for one row more than before.
+        finished.reserve(read.isEmpty() ? downloads.size() : m_finished.size() + 1);
     }
     // Where the rows the list last read gave for the records up to here end.
     qsizetype failedAt = 0;
@@ -95,6 +99,9 @@ bool IncidentRows::follow(const DownloadRecords& downloads)
     }
     if (regrouped)
         changed = failed != m_failed || finished != m_finished;
+    // Room sized for rows that gave none is given back.
+    if (finished.capacity() > 2 * finished.size() + 64)
+        finished.squeeze();
     m_kinds = std::move(kinds);
     m_failed = std::move(failed);
     m_finished = std::move(finished);

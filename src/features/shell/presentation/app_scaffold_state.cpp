@@ -63,6 +63,7 @@
 #include "features/executions/domain/source_live_watch.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <QGuiApplication>
 #include <QPalette>
@@ -131,16 +132,13 @@ QString backgroundNoticeTitle()
 
 } // namespace
 
+// The statuses of a download that is transferring or being processed.
+constexpr std::array liveStatuses{DownloadStatus::downloading, DownloadStatus::postProcessing, DownloadStatus::merging,
+                                  DownloadStatus::remuxing, DownloadStatus::converting};
+
 bool isLiveDownload(const DownloadEntity& download)
 {
-    switch (download.status) {
-    case DownloadStatus::downloading:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting: return true;
-    default: return false;
-    }
+    return std::ranges::find(liveStatuses, download.status) != liveStatuses.end();
 }
 
 AppScaffoldState::AppScaffoldState(ProviderContainer& container, std::unique_ptr<const Stores> stores,
@@ -874,9 +872,10 @@ void AppScaffoldState::setupDownloadTrayStatus()
     auto onDownloads = [this] {
         // Only what the tray and the scheduler read; a progress tick changes neither.
         ++m_trayListenerRuns;
+        const DownloadStatusCounts& counts = m_downloads->state().statusCounts();
         int live = 0;
-        for (const DownloadEntity& row : m_downloads->state().downloads)
-            live += isLiveDownload(row) ? 1 : 0;
+        for (const DownloadStatus status : liveStatuses)
+            live += int(counts.count(status));
         if (live != m_lastLiveDownloadCount) {
             m_lastLiveDownloadCount = live;
             detach(refreshTrayStatus(), this);

@@ -1,4 +1,5 @@
 #include "features/downloads/presentation/downloads_state.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "notifier_fixture.h"
 #include "support/test_registry.h"
 
@@ -80,6 +81,36 @@ private Q_SLOTS:
         QCOMPARE(tail.size(), 3);
         QCOMPARE(tail.record(0), rows.record(1));
         QVERIFY(rows.where([](const DownloadEntity&) { return false; }).isEmpty());
+    }
+
+    // The counts by status follow the list the state holds, whether it came
+    // through copyWith or was put in place, and a copy counted before its
+    // list changed counts the new one.
+    void theStatusCountsFollowTheList() {
+        const auto listOf = [](const QList<DownloadStatus>& statuses) {
+            QList<DownloadEntity> rows;
+            for (qsizetype i = 0; i < statuses.size(); ++i)
+                rows << makeRow(i + 1, statuses[i]);
+            return DownloadRecords(rows);
+        };
+        DownloadsState state = DownloadsState().copyWith(
+            {.downloads = listOf({DownloadStatus::completed, DownloadStatus::failed, DownloadStatus::completed})});
+        QCOMPARE(state.statusCounts().count(DownloadStatus::completed), 2);
+        QCOMPARE(state.statusCounts().count(DownloadStatus::failed), 1);
+        QVERIFY(!state.statusCounts().any(DownloadStatus::downloading));
+
+        const DownloadsState next = state.copyWith({.downloads = listOf({DownloadStatus::downloading})});
+        QCOMPARE(next.statusCounts().count(DownloadStatus::downloading), 1);
+        QVERIFY(next.statusCounts().anyWhere(&DownloadStatusFamily::occupiesSlot));
+        QVERIFY(!state.statusCounts().anyWhere(&DownloadStatusFamily::occupiesSlot));
+        QVERIFY(!next.statusCounts().any(DownloadStatus::completed));
+        QCOMPARE(state.statusCounts().count(DownloadStatus::completed), 2);
+
+        state.downloads = listOf({DownloadStatus::paused, DownloadStatus::paused});
+        QCOMPARE(state.statusCounts().count(DownloadStatus::paused), 2);
+        QVERIFY(!state.statusCounts().any(DownloadStatus::failed));
+        QCOMPARE(state.clearableFailedCount(), 0);
+        QVERIFY(DownloadsState().statusCounts() == DownloadStatusCounts());
     }
 };
 

@@ -101,6 +101,10 @@ private Q_SLOTS:
         // A failed download waiting for its slot is not cleared from here.
         QTest::newRow("failed waiting for a slot") << downloadsStateOf({S::failed}, {1}) << false << false << false << false
                                                    << false;
+        QTest::newRow("two failed, one waiting for a slot")
+            << downloadsStateOf({S::failed, S::failed}, {1}) << false << false << false << true << false;
+        QTest::newRow("the one waiting for a slot is not the failed one")
+            << downloadsStateOf({S::failed, S::completed}, {2}) << false << false << true << true << false;
         QTest::newRow("a file gone") << downloadsStateOf({S::completed}, {}, {1}) << false << false << true << false << true;
     }
     void toolbarFactsFollowTheRows()

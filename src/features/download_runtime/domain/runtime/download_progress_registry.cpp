@@ -88,7 +88,15 @@ std::optional<DownloadProgressSnapshot> DownloadProgressRegistry::snapshotFor(qi
 
 void DownloadProgressRegistry::syncPersisted(const DownloadRecords& rows) {
     bool changed = false;
-    if (!rows.isSharedWith(m_synced)) {
+    if (m_synced.isEmpty() && m_persisted.isEmpty()) {
+        // A first list has nothing to step beside or forget: only its rows
+        // still on their way take an entry.
+        for (const DownloadEntity& row : rows) {
+            if (!DownloadStatusFamily::isTerminal(row.status))
+                changed |= take(row);
+        }
+        m_synced = rows;
+    } else if (!rows.isSharedWith(m_synced)) {
         Walk walk{m_synced};
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const DownloadRecord& record = rows.record(i);
