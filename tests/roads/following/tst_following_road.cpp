@@ -133,6 +133,15 @@ class FollowingRoadTest : public RoadFixture {
         const QRgb at = picture.pixel(useThisFolderFill);
         return qBlue(at) > 150 && qRed(at) < 100;
     }
+    // The first result row's follow button is drawn in the accent's fill
+    // (looked at left of its label, clear of the letters and the edge).
+    bool followButtonShown() const {
+        const QImage picture = windowPicture();
+        if (picture.isNull())
+            return false;
+        const QColor at = picture.pixelColor(firstFollow - QPoint(50, 18));
+        return at.hsvSaturation() > 100 && at.value() > 60;
+    }
     // The first source row is drawn selected: tinted with the accent.
     bool sourceSelected() const {
         const QImage picture = windowPicture();
@@ -178,6 +187,10 @@ class FollowingRoadTest : public RoadFixture {
         const QImage searching = windowPicture();
         // A quick search may be over before the first look: then nothing changes here.
         static_cast<void>(QTest::qWaitFor([&] { return windowPicture() != searching; }, roadBound(2000)));
+        // The rows that stand in while the search runs are grey and still,
+        // so a settled sheet alone can still be a loading one.
+        QVERIFY2(QTest::qWaitFor([&] { return followButtonShown(); }, roadBound(60000)),
+                 "the search listed no source to follow");
         QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return windowPicture(); }); }, roadBound(60000)),
                  "the sheet never settled on its results");
         saveShot(prefix + QStringLiteral("-sheet-results"));
