@@ -1,6 +1,6 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/app_scaffold_stores.h"
-#include "features/capture/popup/floating_capture_settings_model.h"
+#include "features/capture/presentation/popup/floating_capture_settings_model.h"
 #include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "features/shell/presentation/home_commands.h"
