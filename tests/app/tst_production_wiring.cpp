@@ -4,7 +4,7 @@
 #include "features/capture/presentation/desktop_multi_window_floating_window.h"
 #include "features/capture/presentation/capture_lifecycle_controller.h"
 #include "features/capture/presentation/capture_snooze_stream.h"
-#include "features/capture/popup/floating_capture_settings_model.h"
+#include "features/capture/presentation/popup/floating_capture_settings_model.h"
 #include "features/capture/presentation/local_child_windows.h"
 #include "features/capture/wiring/capture_providers.h"
 #include "app/root_entry_gate_ports.h"

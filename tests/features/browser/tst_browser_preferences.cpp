@@ -1,6 +1,6 @@
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/browser/preferences/browser_switch.h"
-#include "features/browser/preferences/search_engine.h"
+#include "features/browser/presentation/browser_switch.h"
+#include "features/browser/presentation/search_engine.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -3,7 +3,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/snack_bar_host.h"
 #include "features/capture/data/capture_preference_stores.h"
-#include "features/capture/popup/floating_capture_settings_model.h"
+#include "features/capture/presentation/popup/floating_capture_settings_model.h"
 #include "features/capture/presentation/capture_lifecycle_controller.h"
 #include "features/capture/presentation/capture_preferences_notifier.h"
 #include "features/capture/presentation/capture_side_effect_router.h"

@@ -2,8 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
-#include "features/media_types/playlist_info.h"
-#include "features/media_types/playlist_video.h"
+#include "features/media_types/domain/playlist_info.h"
+#include "features/media_types/domain/playlist_video.h"
 #include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_request.h"
 #include "features/download_model/domain/services/url_classifier_service.h"

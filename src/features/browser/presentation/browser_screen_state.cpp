@@ -18,8 +18,8 @@
 #include "features/browser/domain/web_address.h"
 #include "features/browser/domain/web_view_media_extension_service.h"
 #include "features/browser/domain/web_view_navigation_callbacks.h"
-#include "features/browser/preferences/browser_switch.h"
-#include "features/browser/preferences/search_engine.h"
+#include "features/browser/presentation/browser_switch.h"
+#include "features/browser/presentation/search_engine.h"
 #include "features/browser/presentation/browser_tab.h"
 #include "features/browser/presentation/browser_youtube_capture.h"
 

@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/library/domain/home_library_services.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 
 namespace korvel {
 

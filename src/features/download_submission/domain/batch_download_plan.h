@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_config.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 
 #include <QList>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/entities/start_download_request.h"
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 #include "features/settings/domain/format_preset.h"
 #include "features/settings/domain/settings_state.h"
 

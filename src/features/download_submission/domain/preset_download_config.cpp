@@ -1,8 +1,8 @@
 #include "features/download_submission/domain/preset_download_config.h"
 
 #include "features/download_model/domain/services/preset_quality_matcher.h"
-#include "features/media_types/download_targets.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/download_targets.h"
+#include "features/media_types/domain/media_preferences.h"
 #include "features/download_submission/domain/quality_choice.h"
 
 namespace korvel {

@@ -9,7 +9,7 @@
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/downloads/presentation/download_failure_reports.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 #include "features/support/domain/failure_facts_recorder.h"
 
 namespace korvel {

@@ -6,7 +6,7 @@
 #include "core/utils/async/await_within.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/uri.h"
-#include "features/media_types/native_playlist_records.h"
+#include "features/media_types/domain/native_playlist_records.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "bridge/ytdlp_read_settings.h"
 #include "core/errors/result.h"
 #include "features/following/domain/followed_source.h"
-#include "features/media_types/playlist_video.h"
+#include "features/media_types/domain/playlist_video.h"
 
 #include <QCoroTask>
 #include <QList>

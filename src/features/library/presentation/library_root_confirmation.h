@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/async/lifetime.h"
-#include "features/media_types/download_targets.h"
+#include "features/media_types/domain/download_targets.h"
 
 #include <QCoroTask>
 #include <QString>

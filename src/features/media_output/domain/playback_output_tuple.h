@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/media_types/media_preferences.h"
-#include "features/media_types/playback_policies.h"
+#include "features/media_types/domain/media_preferences.h"
+#include "features/media_types/domain/playback_policies.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 
 #include <QString>
 #include <QStringList>

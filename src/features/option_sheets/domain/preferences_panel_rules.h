@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 
 #include <QList>
 #include <QString>

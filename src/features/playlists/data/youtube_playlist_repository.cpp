@@ -7,7 +7,7 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/async/await_within.h"
 #include "core/utils/required_port.h"
-#include "features/media_types/native_playlist_records.h"
+#include "features/media_types/domain/native_playlist_records.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/media_types/playlist_info.h"
-#include "features/media_types/playlist_video.h"
+#include "features/media_types/domain/playlist_info.h"
+#include "features/media_types/domain/playlist_video.h"
 
 #include <QList>
 #include <QString>

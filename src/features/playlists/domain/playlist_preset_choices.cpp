@@ -1,6 +1,6 @@
 #include "features/playlists/domain/playlist_preset_choices.h"
 
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/media_types/playlist_info.h"
+#include "features/media_types/domain/playlist_info.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/media_types/download_targets.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/download_targets.h"
+#include "features/media_types/domain/media_preferences.h"
 #include "features/settings/domain/platform_preference_records.h"
 #include "features/settings/domain/setting_codec.h"
 #include "features/settings/domain/settings_catalog.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/media_types/playback_policies.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/playback_policies.h"
+#include "features/media_types/domain/vault_download_paths.h"
 
 #include <QDateTime>
 #include <QList>

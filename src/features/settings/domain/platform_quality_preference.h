@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/media_types/download_targets.h"
+#include "features/media_types/domain/download_targets.h"
 #include "core/utils/url/video_platform.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/storage/preferences/preference_value.h"
-#include "features/media_types/download_targets.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/download_targets.h"
+#include "features/media_types/domain/media_preferences.h"
 #include "features/settings/domain/setting.h"
 
 namespace korvel {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/media_types/download_targets.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/download_targets.h"
+#include "features/media_types/domain/media_preferences.h"
 
 #include <QObject>
 #include <QStringList>

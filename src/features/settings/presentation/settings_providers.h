@@ -3,7 +3,7 @@
 #include "core/providers/provider.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/settings/domain/format_preset.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 #include "features/settings/presentation/settings_notifier.h"
 
 namespace korvel {

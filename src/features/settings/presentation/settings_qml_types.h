@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/browser/preferences/browser_switch.h"
-#include "features/browser/preferences/search_engine.h"
+#include "features/browser/presentation/browser_switch.h"
+#include "features/browser/presentation/search_engine.h"
 #include "features/playback_state/domain/hardware_decode.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/settings_notifier.h"

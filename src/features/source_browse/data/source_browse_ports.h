@@ -3,8 +3,8 @@
 #include "core/errors/result.h"
 #include "features/extraction/domain/extraction/instagram_profile_page.h"
 #include "features/following/data/youtube_channel_repository.h"
-#include "features/media_types/playlist_info.h"
-#include "features/media_types/playlist_video.h"
+#include "features/media_types/domain/playlist_info.h"
+#include "features/media_types/domain/playlist_video.h"
 #include "features/youtube_search/domain/youtube_search_result.h"
 
 #include <QCoroTask>

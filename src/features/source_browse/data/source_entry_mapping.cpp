@@ -2,8 +2,8 @@
 
 #include "core/utils/url/platform_detector.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
-#include "features/media_types/playlist_info.h"
-#include "features/media_types/playlist_video.h"
+#include "features/media_types/domain/playlist_info.h"
+#include "features/media_types/domain/playlist_video.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "features/source_browse/data/youtube_search_entry_mapping.h"
 
 #include "core/utils/url/safe_uri.h"
-#include "features/media_types/playlist_video.h"
+#include "features/media_types/domain/playlist_video.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 
 namespace korvel {

@@ -5,7 +5,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_path_resolver.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
 

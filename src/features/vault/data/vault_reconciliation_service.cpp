@@ -6,7 +6,7 @@
 #include "core/utils/files/worker.h"
 #include "core/utils/json.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_metadata.h"

@@ -4,7 +4,7 @@
 #include "core/errors/result.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_key_service.h"
 #include "features/vault/data/vault_move_service.h"

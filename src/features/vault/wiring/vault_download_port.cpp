@@ -1,6 +1,6 @@
 #include "features/vault/wiring/vault_download_port.h"
 
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_direct_downloads.h"

@@ -1,7 +1,7 @@
 #include "features/capture/domain/capture_output_summary.h"
 #include "features/capture/domain/capture_stores.h"
 #include "features/capture/domain/floating_window_launch.h"
-#include "features/capture/popup/floating_capture_window_opener.h"
+#include "features/capture/presentation/popup/floating_capture_window_opener.h"
 #include "features/capture/presentation/desktop_multi_window_floating_window.h"
 #include "features/capture/presentation/local_child_windows.h"
 #include "support/manual_clock.h"

@@ -1,5 +1,5 @@
-#include "features/capture/popup/floating_capture_popup.h"
-#include "features/capture/popup/popup_strings.h"
+#include "features/capture/presentation/popup/floating_capture_popup.h"
+#include "features/capture/presentation/popup/popup_strings.h"
 #include "support/test_registry.h"
 
 #include <QTest>

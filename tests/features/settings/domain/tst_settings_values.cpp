@@ -1,4 +1,4 @@
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/proxy_url.h"
 #include "support/test_registry.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/media_types/download_targets.h"
-#include "features/media_types/media_preferences.h"
-#include "features/media_types/playback_policies.h"
+#include "features/media_types/domain/download_targets.h"
+#include "features/media_types/domain/media_preferences.h"
+#include "features/media_types/domain/playback_policies.h"
 #include "features/download_model/domain/entities/download_options.h"
 #include "features/download_model/domain/entities/video_info.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/entities/download_fetch_options.h"
 #include "features/download_model/domain/entities/download_options.h"
-#include "features/media_types/playback_policies.h"
+#include "features/media_types/domain/playback_policies.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,8 +7,8 @@
 #include "features/download_model/domain/entities/library_filing.h"
 #include "features/download_model/domain/entities/playlist_placement.h"
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/media_types/media_preferences.h"
-#include "features/media_types/playback_policies.h"
+#include "features/media_types/domain/media_preferences.h"
+#include "features/media_types/domain/playback_policies.h"
 
 #include <QString>
 #include <QStringList>

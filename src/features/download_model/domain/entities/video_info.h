@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
-#include "features/media_types/download_targets.h"
+#include "features/media_types/domain/download_targets.h"
 #include "features/download_model/domain/entities/audio_track.h"
 #include "features/download_model/domain/entities/youtube_extraction_receipt.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/entities/library_filing.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -12,7 +12,7 @@
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 
 #include <QDir>
 #include <QFile>

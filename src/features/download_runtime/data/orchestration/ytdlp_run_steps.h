@@ -5,7 +5,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
-#include "features/media_types/playback_policies.h"
+#include "features/media_types/domain/playback_policies.h"
 #include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_progress_event.h"

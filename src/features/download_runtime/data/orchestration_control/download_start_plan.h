@@ -4,7 +4,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/download_runtime/domain/runtime/download_start_plan_ports.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/entities/download_config.h"
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 
 #include <QString>
 #include <optional>

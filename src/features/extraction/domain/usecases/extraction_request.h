@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "features/capture/popup/floating_capture_window_opener.h"
+#include "features/capture/presentation/popup/floating_capture_window_opener.h"
 
 #include "core/config/brand_config.h"
 #include "core/utils/async/detach.h"
@@ -6,7 +6,7 @@
 #include "features/capture/domain/capture_stores.h"
 #include "features/capture/domain/floating_window_launch.h"
 #include "features/capture/domain/popup_placement.h"
-#include "features/capture/popup/floating_capture_popup.h"
+#include "features/capture/presentation/popup/floating_capture_popup.h"
 #include "features/capture/presentation/floating_capture_home_state.h"
 #include "features/capture/presentation/popup_position_memory.h"
 

@@ -1,4 +1,4 @@
-#include "features/capture/popup/floating_capture_settings_model.h"
+#include "features/capture/presentation/popup/floating_capture_settings_model.h"
 
 #include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"

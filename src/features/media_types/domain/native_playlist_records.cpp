@@ -1,4 +1,4 @@
-#include "features/media_types/native_playlist_records.h"
+#include "features/media_types/domain/native_playlist_records.h"
 
 #include "bridge/engine_records.h"
 

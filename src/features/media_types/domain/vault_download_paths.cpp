@@ -1,4 +1,4 @@
-#include "features/media_types/vault_download_paths.h"
+#include "features/media_types/domain/vault_download_paths.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "features/media_types/playlist_video.h"
+#include "features/media_types/domain/playlist_video.h"
 
 #include "core/utils/url/host_match.h"
 #include "core/utils/url/uri.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/capture/popup/popup_palette.h"
-#include "features/capture/popup/popup_strings.h"
+#include "features/capture/presentation/popup/popup_palette.h"
+#include "features/capture/presentation/popup/popup_strings.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "features/media_types/download_targets.h"
+#include "features/media_types/domain/download_targets.h"
 
 #include "core/utils/enum_names.h"
 #include "core/utils/hash_combine.h"

@@ -1,4 +1,4 @@
-#include "features/capture/popup/popup_strings.h"
+#include "features/capture/presentation/popup/popup_strings.h"
 
 #include "core/l10n/supported_languages.h"
 #include "core/l10n/translation_files.h"

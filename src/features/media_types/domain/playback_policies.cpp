@@ -1,4 +1,4 @@
-#include "features/media_types/playback_policies.h"
+#include "features/media_types/domain/playback_policies.h"
 
 #include "core/utils/enum_names.h"
 

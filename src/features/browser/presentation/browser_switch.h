@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 
 #include <QCoroTask>
@@ -29,10 +28,5 @@ private:
     std::shared_ptr<PreferenceStore> m_preferences;
     QString m_key;
 };
-
-extern const Provider<BrowserSwitchNotifier> adBlockEnabledProvider;
-extern const Provider<BrowserSwitchNotifier> popupBlockEnabledProvider;
-extern const Provider<BrowserSwitchNotifier> mediaSniffingEnabledProvider;
-extern const Provider<BrowserSwitchNotifier> httpsEnforcementEnabledProvider;
 
 } // namespace korvel

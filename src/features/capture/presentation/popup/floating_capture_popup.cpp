@@ -1,4 +1,4 @@
-#include "features/capture/popup/floating_capture_popup.h"
+#include "features/capture/presentation/popup/floating_capture_popup.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/url/video_platform.h"

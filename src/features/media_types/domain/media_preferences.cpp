@@ -1,4 +1,4 @@
-#include "features/media_types/media_preferences.h"
+#include "features/media_types/domain/media_preferences.h"
 
 #include "core/utils/enum_names.h"
 

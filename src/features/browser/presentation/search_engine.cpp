@@ -1,7 +1,5 @@
-#include "features/browser/preferences/search_engine.h"
+#include "features/browser/presentation/search_engine.h"
 
-#include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 
@@ -92,11 +90,6 @@ void SearchEngineNotifier::choose(const QString& name)
         return;
     detach(setEngine(searchEngineNamed(name)), this);
 }
-
-const Provider<SearchEngineNotifier>
-    selectedSearchEngineProvider(QStringLiteral("selectedSearchEngineProvider"), [](ProviderRef& ref) {
-        return std::make_shared<SearchEngineNotifier>(ref.watchShared(sharedPreferencesProvider));
-    });
 
 QUrl searchUrl(SearchEngine engine, const QString& query)
 {

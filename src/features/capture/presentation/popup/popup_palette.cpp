@@ -1,4 +1,4 @@
-#include "features/capture/popup/popup_palette.h"
+#include "features/capture/presentation/popup/popup_palette.h"
 
 #include "core/theme/app_colors.h"
 #include "core/theme/brand_popup_colors.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 
 #include <QCoroTask>
@@ -46,7 +45,5 @@ public:
 private:
     std::shared_ptr<PreferenceStore> m_preferences;
 };
-
-extern const Provider<SearchEngineNotifier> selectedSearchEngineProvider;
 
 } // namespace korvel
