@@ -235,13 +235,13 @@ endfunction()
 # precompiled header and unity units like every other target: on their own,
 # each of their units parses the QtQml headers again, about 4 s of CPU time.
 #
-# qmlcachegen writes the declarations of its compiled QML in an order that
-# follows the addresses of its own objects: with address randomisation each
-# run writes another file, and every unit that compiles one (the presentation
-# areas' largest) misses the compiler cache in a fresh build folder, as CI's
-# is. Run without randomisation, the same QML gives the same file; the other
-# tools of a QML module's folder run that way too. Where the kernel refuses
-# it (some containers), the tools run as they are.
+# qmlcachegen declares the registers of its compiled QML in an order that
+# follows the addresses of its own objects, which move with the address
+# randomisation, the locale and the length of every path it is given: each
+# fresh clone wrote other files, and every unit that compiles one (the
+# presentation areas' largest) missed the compiler cache there, as in CI's.
+# The QML module folders' tools run through tools/qml_tool.sh, which puts
+# those declarations in one order (tools/qml_tool.py).
 #
 # rcc writes each file's modification time into its output; a fresh clone's
 # sources and a fresh folder's generated qmldir files are newer each time, so
@@ -249,17 +249,14 @@ endfunction()
 # with rcc's own override of that time. The QML those resources carry is
 # compiled into the programs, so no cache of QML compiled at run time is
 # ever checked against that time.
-set(KORVEL_CUSTOM_LAUNCHER "env QT_RCC_SOURCE_DATE_OVERRIDE=1")
-set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "${KORVEL_CUSTOM_LAUNCHER}")
-execute_process(COMMAND setarch -R true RESULT_VARIABLE korvel_no_aslr OUTPUT_QUIET ERROR_QUIET)
-if(korvel_no_aslr EQUAL 0)
-  set(KORVEL_QML_TOOL_LAUNCHER "${KORVEL_CUSTOM_LAUNCHER} setarch -R")
-endif()
+set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "env QT_RCC_SOURCE_DATE_OVERRIDE=1")
+# The system's interpreter first: a version manager's shim in front of it
+# costs tens of milliseconds at each of hundreds of starts.
+find_program(KORVEL_TOOL_PYTHON python3 HINTS /usr/bin REQUIRED)
+set(KORVEL_QML_TOOL_LAUNCHER "${PROJECT_SOURCE_DIR}/tools/qml_tool.sh ${KORVEL_TOOL_PYTHON}")
 function(korvel_qml_module target)
   qt_add_qml_module(${target} ${ARGN})
-  if(KORVEL_QML_TOOL_LAUNCHER)
-    set_property(DIRECTORY PROPERTY RULE_LAUNCH_CUSTOM ${KORVEL_QML_TOOL_LAUNCHER})
-  endif()
+  set_property(DIRECTORY PROPERTY RULE_LAUNCH_CUSTOM ${KORVEL_QML_TOOL_LAUNCHER})
   foreach(generated ${target}plugin ${target}plugin_init ${target}_qmlcache)
     if(TARGET ${generated})
       korvel_apply_defaults(${generated})

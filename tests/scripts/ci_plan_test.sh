@@ -2,7 +2,8 @@
 # The CI run's plan on machines it must not fail on quietly, with make and
 # the core count stubbed: one core runs the plain build and suite alone and
 # warns; a disk that fills during the build is named at the end of the run,
-# where a failed run is read.
+# where a failed run is read; a disk without room for the sanitized folder
+# leaves its build for a later landing, and says so at the end.
 set -euo pipefail
 source_tree="$1"
 work="$(mktemp -d)"
@@ -19,10 +20,19 @@ if [[ $1 == build && -n ${FULL_DISK:-} ]]; then
   echo "/usr/bin/ld.gold: fatal error: bin/korvel: write: No space left on device"
   exit 1
 fi
+if [[ $1 == asan-build ]]; then mkdir -p build-asan; fi
 SH
 cat >"$work/bin/nproc" <<'SH'
 #!/usr/bin/env bash
 echo "$CORES"
+SH
+cat >"$work/bin/df" <<'SH'
+#!/usr/bin/env bash
+if [[ -n ${FREE_GB:-} && " $* " == *" -B1G "* ]]; then printf 'Avail\n%s\n' "$FREE_GB"; else exec /bin/df "$@"; fi
+SH
+cat >"$work/bin/ctest" <<'SH'
+#!/usr/bin/env bash
+echo '{"tests": [{"name": "core_config", "properties": [{"name": "COST", "value": 5}]}]}'
 SH
 chmod +x "$work/bin/"*
 export PATH="$work/bin:$PATH" CALLS="$work/calls" XDG_CACHE_HOME="$work/cache"
@@ -41,4 +51,17 @@ if FULL_DISK=1 CORES=2 "$work/tree/.ci/run" >"$work/out" 2>&1; then
 fi
 sed -n '/^ci: the failed checks:/,$p' "$work/out" | grep -q "^\[the build\] .*No space left on device" ||
   fail "the failed checks at the end of the run do not say the disk was full"
+
+# Two cores and room for the plain folder only: the share that holds the one
+# program waits, saying why; with room, the sanitized folder is built.
+mkdir -p "$work/tree/build"
+rm -f "$CALLS"
+FREE_GB=5 CORES=2 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a run without room for the sanitized folder failed"
+grep -q "make asan-build" "$CALLS" && fail "the sanitized folder was built on a disk without room for it"
+sed -n '/^ci: covered on 2 cores/,$p' "$work/out" |
+  grep -q "waits for a later landing: sanitized share .* needs about 18 GB of disk, 5 GB were free): core_config" ||
+  fail "the end does not say that the sanitized share waits for disk"
+rm -f "$CALLS"
+FREE_GB=40 CORES=2 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a run with room for the sanitized folder failed"
+grep -qx "make asan-build JOBS=2" "$CALLS" || fail "the sanitized folder was not built on a disk with room for it"
 echo "ci plan: all cases passed"

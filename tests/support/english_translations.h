@@ -4,6 +4,7 @@
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
 #include "core/storage/preferences/memory_store_fixture.h"
+#include "support/source_folder.h"
 #include "support/task_wait.h"
 
 namespace korvel::test {
@@ -14,8 +15,7 @@ class EnglishTranslations final {
 public:
     explicit EnglishTranslations(const QString& locale = QStringLiteral("en_US")) {
         const QString assets =
-            qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
-            QStringLiteral("/assets/translations");
+            test::sourceFolder() + QStringLiteral("/assets/translations");
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
                                                                     m_preferences.store);
         waitTask(m_translations->initialise(locale));

@@ -11,6 +11,7 @@
 #include "list_fixtures.h"
 #include "list_view_fixture.h"
 #include "features/download_model/domain/entities/tiktok_catalog.h"
+#include "support/source_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -130,8 +131,7 @@ class CardViewsTest : public QObject {
     }
 
     void translate(const QString& locale) {
-        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
-                               QStringLiteral("/assets/translations");
+        const QString assets = test::sourceFolder() + QStringLiteral("/assets/translations");
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
                                                                     m_preferences.store);
         waitTask(m_translations->initialise(locale));

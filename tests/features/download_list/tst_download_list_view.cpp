@@ -12,6 +12,7 @@
 #include "support/local_http_server.h"
 #include "support/loopback_image_cache.h"
 #include "support/manual_clock.h"
+#include "support/source_folder.h"
 #include "support/task_wait.h"
 #include "support/test_latch.h"
 #include "support/test_registry.h"
@@ -168,8 +169,7 @@ private Q_SLOTS:
     {
         // The application's style: its busy indicator animates on the render thread.
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
-                               QStringLiteral("/assets/translations");
+        const QString assets = test::sourceFolder() + QStringLiteral("/assets/translations");
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
                                                                     m_preferences.store);
         waitTask(m_translations->initialise(QStringLiteral("en_US")));

@@ -9,6 +9,7 @@
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "list_view_fixture.h"
+#include "support/source_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -86,8 +87,7 @@ class FixtureScreenshotsTest : public QObject {
             waitTask(m_translations->setLanguage(locale));
             return;
         }
-        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
-                               QStringLiteral("/assets/translations");
+        const QString assets = test::sourceFolder() + QStringLiteral("/assets/translations");
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
                                                                     m_preferences.store);
         waitTask(m_translations->initialise(locale));

@@ -8,6 +8,7 @@
 #include "support/screenshot_folder.h"
 #include "support/english_translations.h"
 #include "support/shot_rows.h"
+#include "support/source_folder.h"
 #include "support/test_registry.h"
 
 #include <QDirIterator>
@@ -387,7 +388,7 @@ private Q_SLOTS:
 
     void everyKeyOfTheModuleIsEnglish()
     {
-        const QString root = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR));
+        const QString root = test::sourceFolder();
         QFile file(root + u"/assets/translations/en.json"_s);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject english = QJsonDocument::fromJson(file.readAll()).object();

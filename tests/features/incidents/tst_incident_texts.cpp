@@ -4,6 +4,7 @@
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/incidents/presentation/incident_texts.h"
+#include "support/source_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -22,7 +23,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         auto preferences = waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
-        const QString assets = QStringLiteral(KORVEL_TEST_SOURCE_DIR) + u"/assets/translations"_s;
+        const QString assets = test::sourceFolder() + u"/assets/translations"_s;
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets), preferences);
         waitTask(m_translations->initialise(u"en_US"_s));
         AppLocalizations::install(m_translations);

@@ -5,6 +5,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/site_sign_in/presentation/platform_login_controller.h"
 #include "support/manual_clock.h"
+#include "support/source_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -76,7 +77,7 @@ class PlatformLoginControllerTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) + u"/assets/translations"_s;
+        const QString assets = test::sourceFolder() + u"/assets/translations"_s;
         auto preferences = test::waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets), preferences);
         test::waitTask(m_translations->initialise(u"en_US"_s));

@@ -9,6 +9,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 #include "support/local_http_server.h"
+#include "support/source_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -358,8 +359,7 @@ private Q_SLOTS:
     // speak of it; "Not now" is no sign-in.
     void theExplanationNamesTheSite()
     {
-        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR))
-                               + u"/assets/translations"_s;
+        const QString assets = test::sourceFolder() + u"/assets/translations"_s;
         auto preferences = test::waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
         auto english = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets), preferences);
         test::waitTask(english->initialise(u"en_US"_s));

@@ -1,6 +1,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "features/ytdlp/domain/classifier_rules.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
+#include "support/source_folder.h"
 #include "support/test_registry.h"
 #include "../../downloads/domain/enum_compare.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 QString failureText(const QString& name)
 {
-    QFile file(QStringLiteral(KORVEL_RUNTIME_FIXTURES "/") + name + QStringLiteral(".txt"));
+    QFile file(test::sourceFolder() + QStringLiteral("/tests/features/ytdlp/domain/failures/") + name
+               + QStringLiteral(".txt"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing failure fixture %s", qPrintable(name));
     return QString::fromUtf8(file.readAll());
