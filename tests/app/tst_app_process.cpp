@@ -116,12 +116,14 @@ QString logOf(const QString& support)
 // handed over by a second launch, and the end of the session by SIGTERM.
 class AppProcessTest : public QObject {
     Q_OBJECT
-    LocalHttpServer m_server;
     QTemporaryDir m_media;
     std::shared_ptr<std::string> m_body = std::make_shared<std::string>();
     TestLatch m_release;
     std::atomic<bool> m_halfServed{false};
     std::atomic<int> m_requests{0};
+    // Declared last, so it stops, and its threads end, before the body and
+    // the latch a transfer still in flight reads are gone.
+    LocalHttpServer m_server;
 
 private Q_SLOTS:
     void initTestCase()
