@@ -40,6 +40,21 @@ public:
     }
 };
 
+// Counts its calls; refuses while told to, as a storage failure does.
+class RecordingSuggestionsSwitch final : public OrganizationSuggestionsSwitch {
+public:
+    int calls = 0;
+    bool refuse = false;
+
+    QCoro::Task<> turnOff() override
+    {
+        ++calls;
+        if (refuse)
+            throw std::runtime_error("FormatException: Storage refused the change");
+        co_return;
+    }
+};
+
 LibraryCollection listedCollection(const QString& id, const QString& name, std::optional<QString> parent = {})
 {
     LibraryCollection c;
@@ -61,6 +76,7 @@ PlaylistOrganizationDialogModel::Contents contents(const QString& title = QStrin
     c.playlistTitle = title;
     c.collections = kMusicAndLive;
     c.playlists = {{QStringLiteral("user_1"), QStringLiteral("Trips"), 4}};
+    c.suggestions = std::make_shared<RecordingSuggestionsSwitch>();
     c.tr = l10n::translationLookup();
     return c;
 }
@@ -197,15 +213,10 @@ private Q_SLOTS:
     // the scope; a refusal shows and leaves the dialog as it was.
     void stoppingTheSuggestions()
     {
-        int calls = 0;
-        bool refuse = true;
+        const auto suggestions = std::make_shared<RecordingSuggestionsSwitch>();
+        suggestions->refuse = true;
         PlaylistOrganizationDialogModel::Contents c = contents();
-        c.disableSuggestions = [&calls, &refuse]() -> QCoro::Task<> {
-            ++calls;
-            if (refuse)
-                throw std::runtime_error("FormatException: Storage refused the change");
-            co_return;
-        };
+        c.suggestions = suggestions;
         PlaylistOrganizationDialogModel model(std::move(c));
         model.choosePlaylist(QStringLiteral("existing:user_1"));
         model.setDisableSuggestions(true);
@@ -216,10 +227,10 @@ private Q_SLOTS:
         QVERIFY(model.disableSuggestions());
         QCOMPARE(model.playlistChoice(), QStringLiteral("existing:user_1"));
 
-        refuse = false;
+        suggestions->refuse = false;
         model.proceed();
         QTRY_VERIFY(model.isFinished());
-        QCOMPARE(calls, 2);
+        QCOMPARE(suggestions->calls, 2);
         QCOMPARE(model.scope()->userPlaylistId(), QStringLiteral("user_1"));
     }
 
@@ -238,6 +249,7 @@ private Q_SLOTS:
             PlaylistOrganizationSources s;
             s.library = f.repository;
             s.playlists = playlists;
+            s.suggestions = std::make_shared<RecordingSuggestionsSwitch>();
             s.tr = l10n::translationLookup();
             return s;
         };

@@ -26,13 +26,24 @@ namespace korvel {
 
 namespace {
 
-// Switches the suggestions off through a switch of its own, which the step holds.
-QCoro::Task<> stopSuggestions(std::shared_ptr<PreferenceStore> preferences)
-{
-    const auto suggestions = std::make_shared<PlaylistOrganizationSuggestions>(std::move(preferences));
-    auto setting = suggestions->set(false);
-    co_await std::move(setting);
-}
+// The same preference the Settings switch writes.
+class PreferenceSuggestionsSwitch final : public OrganizationSuggestionsSwitch {
+public:
+    explicit PreferenceSuggestionsSwitch(std::shared_ptr<PreferenceStore> preferences)
+        : m_suggestions(std::make_shared<PlaylistOrganizationSuggestions>(std::move(preferences)))
+    {
+    }
+
+    QCoro::Task<> turnOff() override
+    {
+        const auto suggestions = m_suggestions;
+        auto setting = suggestions->set(false);
+        co_await std::move(setting);
+    }
+
+private:
+    std::shared_ptr<PlaylistOrganizationSuggestions> m_suggestions;
+};
 
 class LibraryPlaylistSheetOrganization final : public PlaylistSheetOrganization {
 public:
@@ -54,7 +65,7 @@ public:
         PlaylistOrganizationSources sources;
         sources.library = m_library();
         sources.playlists = m_playlists();
-        sources.disableSuggestions = [preferences = m_preferences()] { return stopSuggestions(preferences); };
+        sources.suggestions = std::make_shared<PreferenceSuggestionsSwitch>(m_preferences());
         sources.tr = l10n::translationLookup();
         auto counting = m_database()->run(
             [urls = std::move(videoUrls)](DatabaseSession& db) { return DownloadSql::countFinishedLinks(db, urls); });

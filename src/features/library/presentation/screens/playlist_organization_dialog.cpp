@@ -83,6 +83,8 @@ PlaylistOrganizationDialogModel::PlaylistOrganizationDialogModel(Contents conten
 {
     if (!m_contents.tr)
         throw std::invalid_argument("PlaylistOrganizationDialogModel needs the translations");
+    if (!m_contents.suggestions)
+        throw std::invalid_argument("PlaylistOrganizationDialogModel needs the suggestions switch");
     const TextLookup& tr = m_contents.tr;
     const QString title = m_contents.playlistTitle.trimmed();
     const QString defaultName = title.isEmpty() ? tr(u"organizeDownloads.newPlaylistDefault"_s) : title;
@@ -190,10 +192,10 @@ QCoro::Task<> PlaylistOrganizationDialogModel::proceedTask()
         setError(QString::fromStdString(refused.what()));
         co_return;
     }
-    if (m_disableSuggestions && m_contents.disableSuggestions) {
+    if (m_disableSuggestions) {
         m_busy = true;
         Q_EMIT changed();
-        auto disabling = caught(m_contents.disableSuggestions());
+        auto disabling = caught(m_contents.suggestions->turnOff());
         const Caught<void> disabled = co_await std::move(disabling);
         if (!life)
             co_return;
@@ -231,7 +233,7 @@ showPlaylistOrganizationDialog(QPointer<QObject> context, PlaylistOrganizationSo
         co_return std::shared_ptr<LibraryOrganizationScope>{};
     contents.playlistTitle = std::move(playlistTitle);
     contents.alreadyDownloaded = alreadyDownloaded;
-    contents.disableSuggestions = std::move(sources.disableSuggestions);
+    contents.suggestions = std::move(sources.suggestions);
     contents.tr = std::move(sources.tr);
     DialogModelPtr<PlaylistOrganizationDialogModel> model(new PlaylistOrganizationDialogModel(std::move(contents)));
     auto showing = runDialogFrom(context, QUrl(u"qrc:/qt/qml/Korvel/Library/PlaylistOrganizationDialog.qml"_s),

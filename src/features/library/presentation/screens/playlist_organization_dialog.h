@@ -22,6 +22,13 @@ class UserPlaylistAdditions;
 // missing from the list ends the walk, and so does a parent met twice.
 QString collectionPathLabel(const LibraryCollection& collection, const QList<LibraryCollection>& all);
 
+// Switches the organisation suggestions off for the playlists after this one.
+class OrganizationSuggestionsSwitch {
+public:
+    virtual ~OrganizationSuggestionsSwitch() = default;
+    virtual QCoro::Task<> turnOff() = 0;
+};
+
 // Where the downloads of one playlist go: a collection (none, a new top-level
 // one or an existing one) and a user playlist (none, new or existing). A
 // choice is "none", "new" or "existing:" and the id. Continue checks the
@@ -48,8 +55,7 @@ public:
         QList<LibraryCollection> collections;
         // Most recently updated first.
         QList<UserPlaylistSummary> playlists;
-        // Switches the suggestions off for later playlists.
-        std::function<QCoro::Task<>()> disableSuggestions;
+        std::shared_ptr<OrganizationSuggestionsSwitch> suggestions;
         TextLookup tr;
     };
 
@@ -102,7 +108,7 @@ private:
 struct PlaylistOrganizationSources {
     std::shared_ptr<LibraryRepository> library;
     std::shared_ptr<UserPlaylistAdditions> playlists;
-    std::function<QCoro::Task<>()> disableSuggestions;
+    std::shared_ptr<OrganizationSuggestionsSwitch> suggestions;
     TextLookup tr;
 };
 
