@@ -1,5 +1,8 @@
 #include "picture_motion.h"
 
+#include <QHash>
+#include <QList>
+
 namespace korvel::test {
 
 namespace {
@@ -26,22 +29,45 @@ double meanDifference(const QImage& left, const QImage& right, const QRect& area
     return samples == 0 ? 1.0 : double(sum) / double(samples) / 255.0;
 }
 
+namespace {
+
+bool caretSized(const QRect& area) {
+    return area.width() <= 2 && area.height() >= 10 && area.height() <= 40;
+}
+
+bool speckSized(const QRect& area) {
+    return area.width() <= 2 && area.height() <= 2;
+}
+
+} // namespace
+
 bool sameButForCaret(const QImage& left, const QImage& right) {
     if (left.size() != right.size())
         return false;
     const QImage a = left.convertToFormat(QImage::Format_RGB32);
     const QImage b = right.convertToFormat(QImage::Format_RGB32);
-    QRect changed;
+    // A caret changes at most 2 x 40 pixels and a speck 2 x 2.
+    constexpr qsizetype mostChanged = 84;
+    QList<QPoint> changed;
     for (int y = 0; y < a.height(); ++y) {
         const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            if (rowA[x] != rowB[x])
-                changed |= QRect(x, y, 1, 1);
-        if (changed.width() > 2)
-            return false;
+            if (rowA[x] != rowB[x] && (changed.append(QPoint(x, y)), changed.size() > mostChanged))
+                return false;
     }
-    return changed.isEmpty() || (changed.height() >= 10 && changed.height() <= 40);
+    if (changed.isEmpty())
+        return true;
+    // A caret's column holds at least half of its ten or more pixels; a
+    // speck's holds one or two.
+    QHash<int, int> perColumn;
+    for (const QPoint& point : changed)
+        ++perColumn[point.x()];
+    QRect caret;
+    QRect speck;
+    for (const QPoint& point : changed)
+        (perColumn.value(point.x()) >= 5 ? caret : speck) |= QRect(point, QSize(1, 1));
+    return (caret.isEmpty() || caretSized(caret)) && (speck.isEmpty() || speckSized(speck));
 }
 
 bool MovingPicture::keptMoving(const QImage& now) {

@@ -14,7 +14,9 @@ double meanDifference(const QImage& left, const QImage& right, const QRect& area
 // focused field's caret blinks on and off for as long as the field has the
 // focus, and a slow machine's looks, each taking a good part of a blink, can
 // keep landing on either side of one. A column at most two pixels wide and
-// as tall as a line of text is all a caret changes.
+// as tall as a line of text is all a caret changes. A speck of at most two
+// by two pixels passes too: the antialiased corner of a dialog over a busy
+// control flips a pixel at every frame the control draws.
 bool sameButForCaret(const QImage& left, const QImage& right);
 
 // Whether a picture, looked at again and again by a bounded wait, keeps
