@@ -3,7 +3,9 @@
 # the core count stubbed: one core runs the plain build and suite alone and
 # warns; a disk that fills during the build is named at the end of the run,
 # where a failed run is read; a disk without room for the sanitized folder
-# leaves its build for a later landing, and says so at the end.
+# leaves its build for a later landing, and says so at the end; on fifteen
+# cores a disk with room for the sanitized part but not for both suites'
+# scratch at once runs it after the plain suite.
 set -euo pipefail
 source_tree="$1"
 work="$(mktemp -d)"
@@ -59,9 +61,28 @@ rm -f "$CALLS"
 FREE_GB=5 CORES=2 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a run without room for the sanitized folder failed"
 grep -q "make asan-build" "$CALLS" && fail "the sanitized folder was built on a disk without room for it"
 sed -n '/^ci: covered on 2 cores/,$p' "$work/out" |
-  grep -q "waits for a later landing: sanitized share .* needs about 18 GB of disk, 5 GB were free): core_config" ||
+  grep -q "waits for a later landing: sanitized share .* needs about 21 GB of disk, 5 GB were free): core_config" ||
   fail "the end does not say that the sanitized share waits for disk"
 rm -f "$CALLS"
 FREE_GB=40 CORES=2 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a run with room for the sanitized folder failed"
 grep -qx "make asan-build JOBS=2" "$CALLS" || fail "the sanitized folder was not built on a disk with room for it"
+
+# Fifteen cores: beside the plain suite with room for both suites' scratch,
+# after it with room for the sanitized part alone, else not at all.
+rm -rf "$work/tree/build-asan"
+rm -f "$CALLS"
+FREE_GB=40 CORES=15 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a 15-core run with room failed"
+grep -q "^ci: the sanitized and fuzz runs, beside the tests:" "$work/out" || fail "15 cores with room did not run both at once"
+rm -rf "$work/tree/build-asan"
+rm -f "$CALLS"
+FREE_GB=27 CORES=15 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a 15-core run with room for one suite's scratch failed"
+grep -q "^ci: the sanitized and fuzz runs, after the tests:" "$work/out" || fail "the sanitized part did not run after the plain suite"
+grep -qx "make asan-build JOBS=10" "$CALLS" || fail "the sanitized folder was not built after the plain suite"
+rm -rf "$work/tree/build-asan"
+rm -f "$CALLS"
+FREE_GB=20 CORES=15 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a 15-core run without room for the sanitized part failed"
+grep -q "make asan-build" "$CALLS" && fail "the sanitized folder was built on 15 cores without room for it"
+sed -n '/^ci: covered on 15 cores/,$p' "$work/out" |
+  grep -q "waits for a later landing: every sanitized program, TSan and the fuzzers (they need about 26 GB of disk, 20 GB were free)" ||
+  fail "the end does not say that the sanitized part waits for disk"
 echo "ci plan: all cases passed"
