@@ -56,12 +56,66 @@ class SearchSheetRoadTest : public RoadFixture {
     // slower build), time enough to open the sheet again.
     std::shared_ptr<Throttle> m_slow;
 
+    // Where the first row's thumbnail ends, with its duration badge, and
+    // the start of its texts, where a finished download's check shows;
+    // each as tall as a row may grow.
+    static constexpr QRect firstBadgeArea{QPoint(290, 215), QSize(66, 120)};
+    static constexpr QRect firstCheckArea{QPoint(364, 215), QSize(26, 130)};
+
     QImage sheetPicture() const { return windowPicture().copy(sheetArea); }
+
+    // The first row is a result: its thumbnail carries the duration badge,
+    // a near-black box with light figures in it. The rows that stand in
+    // while the search runs have none, and a stalled shimmer over them
+    // holds as still as a finished list.
+    bool firstResultShown() const {
+        const QImage picture = windowPicture().copy(firstBadgeArea).convertToFormat(QImage::Format_RGB32);
+        if (picture.isNull())
+            return false;
+        int dark = 0;
+        int figures = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < picture.width(); ++x)
+                if (qRed(row[x]) < 50 && qGreen(row[x]) < 50 && qBlue(row[x]) < 50) {
+                    ++dark;
+                    last = x;
+                    if (first < 0)
+                        first = x;
+                }
+            for (int x = first + 1; first >= 0 && x < last; ++x)
+                if (qRed(row[x]) > 180 && qGreen(row[x]) > 180 && qBlue(row[x]) > 180)
+                    ++figures;
+        }
+        return dark >= 300 && figures >= 20;
+    }
+    // The first row tells its download is done: the green check before its
+    // details, and its controls (play and the menu) at its trailing end,
+    // which the row builds between frames after the check.
+    bool firstRowFinished() const {
+        const QImage picture = windowPicture();
+        if (picture.isNull())
+            return false;
+        const QImage check = picture.copy(firstCheckArea).convertToFormat(QImage::Format_RGB32);
+        int green = 0;
+        for (int y = 0; y < check.height(); ++y)
+            for (int x = 0; x < check.width(); ++x) {
+                const QRgb at = check.pixel(x, y);
+                green += qGreen(at) > qRed(at) + 50 && qGreen(at) > qBlue(at) + 20;
+            }
+        return green >= 30 && !isPlain(picture.copy(firstRowEnd));
+    }
 
     // Opens the first row's menu and copies its link, which must be `url`;
     // the sheet stays open.
     void copyFirstRowLink(const QString& url) {
         ROAD_STEP(copyToClipboard(QStringLiteral("nothing copied yet")));
+        QVERIFY2(QTest::qWaitFor([&] { return firstRowFinished(); }, roadBound(30000)),
+                 "the first row never showed its finished download");
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); }, roadBound(30000)),
+                 "the sheet never settled on the finished row");
         const QImage closed = sheetPicture();
         m_display->click(m_app->at(firstRowMenu.x(), firstRowMenu.y()));
         QVERIFY2(QTest::qWaitFor([&] { return sheetPicture() != closed && pictureSettled([this] { return sheetPicture(); }); },
@@ -95,11 +149,10 @@ class SearchSheetRoadTest : public RoadFixture {
         ROAD_STEP(pasteIntoUrlField(text));
         m_display->key(QStringLiteral("Return"));
         QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(20000)), "Enter opened no sheet");
-        // The results are in once the loading rows stop shimmering: first
-        // the sheet moves on from the picture it opened with; one already
-        // showing its results when first seen keeps it until the bound.
-        const QImage opened = sheetPicture();
-        QTest::qWaitFor([&] { return sheetPicture() != opened; }, roadBound(1000));
+        // The results are in once the first row is a result, and the sheet
+        // has settled on them once its fades are over.
+        QVERIFY2(QTest::qWaitFor([&] { return firstResultShown(); }, roadBound(60000)),
+                 "the sheet listed no result");
         QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); },
                                  roadBound(60000)),
                  "the sheet never settled on its results");
@@ -169,13 +222,15 @@ private Q_SLOTS:
         QVERIFY2(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(60000)), qPrintable(describe(rows())));
 
         ROAD_STEP(openSheetOn(QStringLiteral("slow cats")));
+        // The row builds its download's chip between frames, after the row.
+        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(firstRowEnd)); }, roadBound(15000)),
+                 "the running download shows nothing on its row");
         saveShot(QStringLiteral("search-sheet-row-running"));
-        QVERIFY2(!isPlain(windowPicture().copy(firstRowEnd)), "the running download shows nothing on its row");
 
         m_slow->setRate(0);
         QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
-        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); }, roadBound(30000)),
-                 "the sheet never settled on the finished row");
+        QVERIFY2(QTest::qWaitFor([&] { return firstRowFinished(); }, roadBound(30000)),
+                 "the sheet never showed the finished row");
         saveShot(QStringLiteral("search-sheet-row-finished"));
         ROAD_STEP(copyFirstRowLink(url));
         m_display->key(QStringLiteral("Escape"));
