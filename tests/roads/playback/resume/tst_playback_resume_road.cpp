@@ -5,8 +5,9 @@ using namespace korvel::test;
 
 // A downloaded clip played in the floating video of the built app: what the
 // surface shows is the clip's own picture, a kill -9 while it plays loses
-// at most the last few seconds of the resume point, and leaving the window
-// does not stop it; the card's size outlives a restart.
+// at most the last few seconds of the resume point, which the restart plays
+// on from, and leaving the window does not stop it; the card's size outlives
+// a restart.
 class PlaybackResumeRoadTest : public PlaybackRoad {
     Q_OBJECT
 
@@ -16,47 +17,95 @@ private Q_SLOTS:
     // restart the same row plays on from at most 5 s before that.
     void playedClipResumesAfterAKill() {
         ROAD_STEP(downloadClip());
+        ROAD_STEP(waitForHomeScreen());
+        QElapsedTimer sinceFirstOpen;
+        sinceFirstOpen.start();
         ROAD_STEP(openNewestRow());
 
+        // A look matches only when the card happens to show one of the
+        // clip's pictures judged, two a second, each matched to the nearest
+        // (a quarter second either way), and a busy machine looks seldom:
+        // the first match may come a while into the play, never further in
+        // than the time since the row was opened.
         const Shown first = waitForClipAt(0, roadBound(30000));
+        const double firstPlaying = sinceFirstOpen.elapsed() / 1000.0;
         saveShot(QStringLiteral("playback-first-frame"));
         QVERIFY2(first.difference < mostDifference,
                  qPrintable(QStringLiteral("the surface never showed the clip (closest %1 % off at %2 s)")
                                 .arg(first.difference * 100)
                                 .arg(first.seconds)));
-        QVERIFY2(first.seconds < 10,
-                 qPrintable(QStringLiteral("a fresh clip started at %1 s").arg(first.seconds)));
+        QVERIFY2(first.seconds <= firstPlaying + 0.25,
+                 qPrintable(QStringLiteral("a fresh clip showed %1 s %2 s after its row was opened")
+                                .arg(first.seconds)
+                                .arg(firstPlaying, 0, 'f', 2)));
 
-        const Shown late = waitForClipAt(killAt, roadBound(90000));
+        // The app is killed as soon as a look shows the clip at 0:12: the
+        // time from that look to the kill is all the clip can play on
+        // unseen before the kill.
+        QElapsedTimer sinceLook;
+        QImage lookedAt;
+        const Shown late = waitForShown(
+            [&] {
+                sinceLook.start();
+                lookedAt = windowPicture();
+                return closestFrame(surfaceCard(lookedAt), m_frames, judged);
+            },
+            killAt, roadBound(90000));
         QVERIFY2(late.seconds >= killAt && late.difference < mostDifference,
                  qPrintable(QStringLiteral("the clip never reached 0:12 (last %1 s, %2 % off)")
                                 .arg(late.seconds)
                                 .arg(late.difference * 100)));
-        saveShot(QStringLiteral("playback-before-kill"));
-        qInfo("killed at %.1f s of the clip (%.2f %% off its frame)", late.seconds, late.difference * 100);
         m_app->signal(SIGKILL);
+        const double unseen = sinceLook.elapsed() / 1000.0;
+        lookedAt.save(QDir(m_shots).filePath(QStringLiteral("playback-before-kill.png")));
+        qInfo("killed %.2f s after the clip showed %.1f s (%.2f %% off its frame)", unseen, late.seconds,
+              late.difference * 100);
         QVERIFY(m_app->waitForExit(roadBound(10000)));
+
+        // What the app kept: where the clip was at its last save, every 5 s
+        // while it plays, so at most 5 s before where it was killed (and a
+        // second more for a save that comes late on a busy machine), and
+        // never past where it was: past the moment the look showed by no
+        // more than the time since the look, and a second the surface may
+        // trail the player's clock by (the half second between two of the
+        // clip's pictures judged, and a frame drawn late on a busy machine).
+        const double kept = storedResumeSeconds();
+        qInfo("the resume point kept at the kill: %.2f s", kept);
+        QVERIFY2(kept >= late.seconds - 6 && kept <= late.seconds + unseen + 1,
+                 qPrintable(QStringLiteral("killed %1 s after the clip showed %2 s, the resume point kept is %3 s")
+                                .arg(unseen, 0, 'f', 2)
+                                .arg(late.seconds)
+                                .arg(kept)));
 
         ROAD_STEP(turnBackgroundAudioOff());
         ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
         ROAD_STEP(openNewestRow());
         const Shown resumed = waitForClipAt(0, roadBound(30000));
+        const double playing = sinceOpen.elapsed() / 1000.0;
         saveShot(QStringLiteral("playback-resumed"));
-        qInfo("resumed at %.1f s of the clip (%.2f %% off its frame)", resumed.seconds,
-              resumed.difference * 100);
+        qInfo("resumed at %.1f s of the clip (%.2f %% off its frame), %.2f s after the row was opened",
+              resumed.seconds, resumed.difference * 100, playing);
         QVERIFY2(resumed.difference < mostDifference, "after the restart the surface never showed the clip");
-        // The first picture after the restart may be a moment into the play.
-        QVERIFY2(
-            resumed.seconds >= late.seconds - 5 && resumed.seconds <= late.seconds + 3,
-            qPrintable(
-                QStringLiteral("killed at %1 s, resumed at %2 s").arg(late.seconds).arg(resumed.seconds)));
+        // It plays on from the point kept: the first picture matched after
+        // the restart is that moment (or the frame before it), or one the
+        // clip has reached since the row was opened, each to a quarter second.
+        QVERIFY2(resumed.seconds >= kept - 0.5 && resumed.seconds <= kept + playing + 0.25,
+                 qPrintable(QStringLiteral("kept %1 s, resumed at %2 s, %3 s after the row was opened")
+                                .arg(kept)
+                                .arg(resumed.seconds)
+                                .arg(playing, 0, 'f', 2)));
 
         // The person turns to another window with background audio off: the
         // floating video is a picture-in-picture player and plays on.
         QProcess other;
         ROAD_STEP(focusAnotherWindow(other));
-        const Shown left = waitForClipAt(0, roadBound(10000));
-        const Shown after = waitForClipAt(left.seconds + 2, roadBound(15000));
+        // Each wait allows for many looks, as the first one's does. A
+        // stopped video fails either way, as it never moves two seconds on.
+        const Shown left = waitForClipAt(0, roadBound(30000));
+        const Shown after = waitForClipAt(left.seconds + 2, roadBound(20000));
         saveShot(QStringLiteral("playback-window-left"));
         qInfo("window left at %.1f s of the clip (%.2f %% off), still playing at %.1f s (%.2f %% off)",
               left.seconds, left.difference * 100, after.seconds, after.difference * 100);
@@ -68,6 +117,29 @@ private Q_SLOTS:
                                 "the floating video stopped when the window was left (at %1 s, then %2 s)")
                                 .arg(left.seconds)
                                 .arg(after.seconds)));
+    }
+
+    // The floating video's card in a picture of the window.
+    static QImage surfaceCard(const QImage& window) {
+        if (window.isNull())
+            return {};
+        const QPoint corner(window.width() - 20 - surfaceSize.width(), window.height() - 20 - surfaceSize.height());
+        return window.copy(QRect(corner, surfaceSize)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The resume point the app stored for the clip, in seconds; -1 while
+    // none is stored.
+    double storedResumeSeconds() const {
+        const QJsonObject values = storedValues();
+        for (auto entry = values.begin(); entry != values.end(); ++entry) {
+            if (!entry.key().startsWith(QLatin1String("watch_progress_")))
+                continue;
+            const QJsonValue value = entry.value();
+            const QJsonObject point =
+                value.isString() ? QJsonDocument::fromJson(value.toString().toUtf8()).object() : value.toObject();
+            return point.value(QStringLiteral("positionMs")).toDouble(-1000) / 1000.0;
+        }
+        return -1;
     }
 
     // The floating card's picture once it is `width` wide, above its
