@@ -57,8 +57,9 @@ protected:
 
     QString clipUrl() const { return m_server.baseUrl() + QStringLiteral("/play/testsrc.mp4"); }
 
-    QImage surfacePicture() const {
-        const QImage window = windowPicture();
+    QImage surfacePicture() const { return surfaceCard(windowPicture()); }
+    // The floating video's card in a picture of the window.
+    static QImage surfaceCard(const QImage& window) {
         if (window.isNull())
             return {};
         const QPoint corner(window.width() - 20 - surfaceSize.width(), window.height() - 20 - surfaceSize.height());

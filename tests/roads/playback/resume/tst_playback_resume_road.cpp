@@ -119,14 +119,6 @@ private Q_SLOTS:
                                 .arg(after.seconds)));
     }
 
-    // The floating video's card in a picture of the window.
-    static QImage surfaceCard(const QImage& window) {
-        if (window.isNull())
-            return {};
-        const QPoint corner(window.width() - 20 - surfaceSize.width(), window.height() - 20 - surfaceSize.height());
-        return window.copy(QRect(corner, surfaceSize)).convertToFormat(QImage::Format_RGB32);
-    }
-
     // The resume point the app stored for the clip, in seconds; -1 while
     // none is stored.
     double storedResumeSeconds() const {
