@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace korvel {
 
@@ -150,21 +151,19 @@ QCoro::Task<> DownloadStatusWatch::readAside(ListedDownloads listed)
 {
     const QPointer<DownloadStatusWatch> self(this);
     m_readingAside = true;
-    std::optional<QList<DownloadStatusRow>> rows;
-    try {
-        auto reading = runOnWorker([downloads = listed.downloads] { return rowsOf(downloads); });
-        rows = co_await std::move(reading);
-    } catch (...) {
+    // A read that failed leaves the next refresh to read on the spot.
+    const auto over = qScopeGuard([self] {
         if (self)
-            m_readingAside = false;
-        throw;
-    }
+            self->m_readingAside = false;
+    });
+    auto reading = runOnWorker([downloads = listed.downloads] { return rowsOf(downloads); });
+    QList<DownloadStatusRow> rows = co_await std::move(reading);
     if (!self)
         co_return;
     m_readingAside = false;
     m_read = std::move(listed.downloads);
     m_revision = listed.revision;
-    m_rows = std::move(*rows);
+    m_rows = std::move(rows);
     Q_EMIT changed();
     if (self && std::exchange(m_refreshAgain, false))
         refresh();

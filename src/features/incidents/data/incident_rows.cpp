@@ -7,6 +7,7 @@
 #include "features/ytdlp/domain/download_error_classifier.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace korvel {
@@ -96,19 +97,17 @@ QCoro::Task<> IncidentRows::readAside(DownloadRecords downloads)
 {
     const QPointer<IncidentRows> self(this);
     m_readingAside = true;
-    std::optional<WholeRead> read;
-    try {
-        auto reading = runOnWorker([downloads = std::move(downloads)] { return readWhole(downloads); });
-        read = co_await std::move(reading);
-    } catch (...) {
+    // A read that failed leaves the next rebuild to read on the spot.
+    const auto over = qScopeGuard([self] {
         if (self)
-            m_readingAside = false;
-        throw;
-    }
+            self->m_readingAside = false;
+    });
+    auto reading = runOnWorker([downloads = std::move(downloads)] { return readWhole(downloads); });
+    WholeRead read = co_await std::move(reading);
     if (!self)
         co_return;
     m_readingAside = false;
-    if (adopt(std::move(*read)))
+    if (adopt(std::move(read)))
         Q_EMIT changed();
     if (self && std::exchange(m_rebuildAgain, false))
         rebuild();
