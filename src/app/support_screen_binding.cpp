@@ -54,7 +54,8 @@ private:
     bool read()
     {
         const DownloadsState& state = m_downloads->state();
-        return m_failed.read(state.downloads, state.downloadsRevision, state.changedDownloadIds);
+        return m_failed.read(state.downloads, state.downloadsRevision, state.changedDownloadIds,
+                             state.statusCounts().count(DownloadStatus::failed));
     }
 
     std::shared_ptr<DownloadsNotifier> m_downloads;

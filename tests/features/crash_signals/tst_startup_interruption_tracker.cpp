@@ -305,6 +305,42 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), announced ? 1 : 0);
     }
 
+    // A long first list is read on a worker: its rows come with one signal
+    // and equal those a read on the spot gives, and a refresh asked during
+    // that read follows the list as it stands once the read is over.
+    void watchReadsALongFirstListOnAWorker()
+    {
+        QList<DownloadEntity> rows(DownloadStatusWatch::readAsideFrom + 5);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            rows[i].id = i + 1;
+            rows[i].status = i % 3 == 0 ? DownloadStatus::failed : DownloadStatus::completed;
+            rows[i].updatedAt = kStart;
+        }
+        DownloadRecords downloads;
+        DownloadStatusWatch watch(listedInPlace(downloads));
+        QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
+        downloads = DownloadRecords(rows);
+        watch.refresh();
+        QVERIFY(watch.rows().isEmpty());
+        QCOMPARE(changes.count(), 0);
+        QTRY_COMPARE(changes.count(), 1);
+        QCOMPARE(watch.rows(), DownloadStatusWatch(listedInPlace(downloads)).rows());
+
+        DownloadRecords later;
+        DownloadStatusWatch second(listedInPlace(later));
+        QSignalSpy secondChanges(&second, &DownloadStatusWatch::changed);
+        later = downloads;
+        second.refresh();
+        DownloadEntity edited = downloads[1];
+        edited.status = DownloadStatus::downloading;
+        later.replace(1, edited);
+        second.refresh();
+        QCOMPARE(secondChanges.count(), 0);
+        QTRY_COMPARE(secondChanges.count(), 2);
+        QCOMPARE(second.rows(), DownloadStatusWatch(listedInPlace(later)).rows());
+        QVERIFY(second.rows().at(1).status == DownloadStatus::downloading);
+    }
+
     // A list one revision on, read only where it names a change, gives the
     // rows and the signal a whole read of it gives.
     void watchReadsARevisionAsAWholeRead_data()

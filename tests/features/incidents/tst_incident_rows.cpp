@@ -41,6 +41,49 @@ Q_DECLARE_METATYPE(korvel::DownloadRecords)
 class IncidentRowsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A long first list is read on a worker, behind the watch's own read:
+    // the rows that come equal those a read on the spot gives, with one
+    // signal, and a change meanwhile is followed once the read is over.
+    void aLongFirstListIsReadOnAWorker()
+    {
+        QList<DownloadEntity> rows;
+        for (qint64 id = 1; id <= DownloadStatusWatch::readAsideFrom + 3; ++id)
+            rows << incidentDownload(id, id % 4 == 0 ? DownloadStatus::failed : DownloadStatus::completed, int(id % 60),
+                                     id % 8 == 0 ? QStringLiteral("HTTP Error 403") : QStringLiteral("boom"));
+        DownloadRecords downloads;
+        const auto watch = std::make_shared<DownloadStatusWatch>(listedInPlace(downloads));
+        IncidentRows incidents(watch);
+        QSignalSpy changes(&incidents, &FailureRows::changed);
+        downloads = DownloadRecords(rows);
+        watch->refresh();
+        QTRY_COMPARE(changes.count(), 1);
+        QList<FailedRow> failed;
+        QList<FinishedRow> finished;
+        for (const DownloadEntity& row : rows) {
+            if (row.status == DownloadStatus::failed)
+                failed << failedRowOf(row);
+            else
+                finished << FinishedRow{row.platform, row.updatedAt};
+        }
+        QCOMPARE(incidents.failed(), failed);
+        QCOMPARE(incidents.finished(), finished);
+
+        DownloadRecords later;
+        const auto secondWatch = std::make_shared<DownloadStatusWatch>(listedInPlace(later));
+        IncidentRows second(secondWatch);
+        QSignalSpy secondChanges(&second, &FailureRows::changed);
+        later = downloads;
+        secondWatch->refresh();
+        QTRY_VERIFY(!secondWatch->rows().isEmpty());
+        // The watch's signal started the worker read; the list changes before it ends.
+        later = replacedAt(later, 0, incidentDownload(1, DownloadStatus::failed, 0, "boom"));
+        secondWatch->refresh();
+        QTRY_COMPARE(secondChanges.count(), 2);
+        QCOMPARE(second.failed().first(), failedRowOf(later[0]));
+        QCOMPARE(second.failed().size(), failed.size() + 1);
+        QCOMPARE(second.finished().size(), finished.size() - 1);
+    }
+
     // Rows that follow a change equal those of the changed list read afresh,
     // and they say so exactly when they differ from what they were.
     void followsAChangeAsAFreshRead_data()

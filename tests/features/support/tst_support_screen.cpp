@@ -322,55 +322,78 @@ private Q_SLOTS:
     }
 
     // Each change is followed by a progress tick and by row 3 failing, so a
-    // shortcut that kept stale places would show in the next reads.
+    // shortcut that kept stale places would show in the next reads; each
+    // read plain, then with its list's failed count.
     void theFailedRowsFollowTheirList()
     {
         QFETCH(ListChange, change);
         QFETCH(bool, changed);
         QFETCH(QList<qint64>, failedIds);
-        const DownloadRecords first{row(1, DownloadStatus::downloading), row(2, DownloadStatus::failed),
-                                    row(3, DownloadStatus::completed), row(4, DownloadStatus::failed)};
-        FailedDownloadRows rows;
-        QVERIFY(rows.read(first, 1, changedSince({}, first)));
-        QCOMPARE(rowIdsOf(rows.failed()), (QList<qint64>{2, 4}));
-        const auto progress = [](DownloadEntity& download) { download.downloadedBytes += 1024; };
-        DownloadRecords next = first;
-        quint64 revision = 2;
-        switch (change) {
-        case ListChange::progressOfAnother: next = withRow(first, 0, progress); break;
-        case ListChange::aRowFails: next = withRow(first, 0, [](DownloadEntity& d) { d.status = DownloadStatus::failed; }); break;
-        case ListChange::aFailedRowIsRetried: next = withRow(first, 1, [](DownloadEntity& d) { d.status = DownloadStatus::queued; }); break;
-        case ListChange::aFailedRowChanges: next = withRow(first, 3, [](DownloadEntity& d) { ++d.retryCount; }); break;
-        case ListChange::aFailedRowGoesAsAnotherComes:
-            next.remove(1);
-            next.append(std::make_shared<const DownloadEntity>(row(5, DownloadStatus::downloading)));
-            break;
-        case ListChange::aRowIsAdded: next.append(std::make_shared<const DownloadEntity>(row(5, DownloadStatus::pending))); break;
-        case ListChange::failedRowsSwap:
-            next.replace(1, first.record(3));
-            next.replace(3, first.record(1));
-            break;
-        case ListChange::aRevisionIsSkipped:
-            next = withRow(first, 2, [](DownloadEntity& d) { d.status = DownloadStatus::failed; });
-            revision = 3;
-            break;
-        case ListChange::theSameRevisionAgain: revision = 1; break;
-        }
-        // A skipped revision's changed ids describe a list this reader never saw.
-        const QSet<qint64> changedIds = change == ListChange::aRevisionIsSkipped ? QSet<qint64>{} : changedSince(first, next);
-        QCOMPARE(rows.read(next, revision, changedIds), changed);
-        QCOMPARE(rowIdsOf(rows.failed()), failedIds);
+        for (const bool counted : {false, true}) {
+            const DownloadRecords first{row(1, DownloadStatus::downloading), row(2, DownloadStatus::failed),
+                                        row(3, DownloadStatus::completed), row(4, DownloadStatus::failed)};
+            FailedDownloadRows rows;
+            const auto read = [&](const DownloadRecords& list, quint64 revision, const QSet<qint64>& changedIds) {
+                const auto failed = std::count_if(list.begin(), list.end(), [](const DownloadEntity& download) {
+                    return download.status == DownloadStatus::failed;
+                });
+                return rows.read(list, revision, changedIds, counted ? std::optional<qsizetype>(failed) : std::nullopt);
+            };
+            QVERIFY(read(first, 1, changedSince({}, first)));
+            QCOMPARE(rowIdsOf(rows.failed()), (QList<qint64>{2, 4}));
+            const auto progress = [](DownloadEntity& download) { download.downloadedBytes += 1024; };
+            DownloadRecords next = first;
+            quint64 revision = 2;
+            switch (change) {
+            case ListChange::progressOfAnother: next = withRow(first, 0, progress); break;
+            case ListChange::aRowFails: next = withRow(first, 0, [](DownloadEntity& d) { d.status = DownloadStatus::failed; }); break;
+            case ListChange::aFailedRowIsRetried: next = withRow(first, 1, [](DownloadEntity& d) { d.status = DownloadStatus::queued; }); break;
+            case ListChange::aFailedRowChanges: next = withRow(first, 3, [](DownloadEntity& d) { ++d.retryCount; }); break;
+            case ListChange::aFailedRowGoesAsAnotherComes:
+                next.remove(1);
+                next.append(std::make_shared<const DownloadEntity>(row(5, DownloadStatus::downloading)));
+                break;
+            case ListChange::aRowIsAdded: next.append(std::make_shared<const DownloadEntity>(row(5, DownloadStatus::pending))); break;
+            case ListChange::failedRowsSwap:
+                next.replace(1, first.record(3));
+                next.replace(3, first.record(1));
+                break;
+            case ListChange::aRevisionIsSkipped:
+                next = withRow(first, 2, [](DownloadEntity& d) { d.status = DownloadStatus::failed; });
+                revision = 3;
+                break;
+            case ListChange::theSameRevisionAgain: revision = 1; break;
+            }
+            // A skipped revision's changed ids describe a list this reader never saw.
+            const QSet<qint64> changedIds = change == ListChange::aRevisionIsSkipped ? QSet<qint64>{} : changedSince(first, next);
+            QCOMPARE(read(next, revision, changedIds), changed);
+            QCOMPARE(rowIdsOf(rows.failed()), failedIds);
 
-        const qsizetype downloading = rowIdsOf(next).indexOf(change == ListChange::aFailedRowGoesAsAnotherComes ? 5 : 1);
-        const DownloadRecords ticked = failedIds.contains(1) ? next : withRow(next, downloading, progress);
-        QVERIFY(!rows.read(ticked, revision + 1, changedSince(next, ticked)));
-        QCOMPARE(rowIdsOf(rows.failed()), failedIds);
-        if (failedIds.contains(3))
-            return;
-        const DownloadRecords third = withRow(ticked, rowIdsOf(ticked).indexOf(3), [](DownloadEntity& d) { d.status = DownloadStatus::failed; });
-        QVERIFY(rows.read(third, revision + 2, changedSince(ticked, third)));
-        QVERIFY(rowIdsOf(rows.failed()).contains(3));
-        QCOMPARE(rows.failed().size(), failedIds.size() + 1);
+            const qsizetype downloading = rowIdsOf(next).indexOf(change == ListChange::aFailedRowGoesAsAnotherComes ? 5 : 1);
+            const DownloadRecords ticked = failedIds.contains(1) ? next : withRow(next, downloading, progress);
+            QVERIFY(!read(ticked, revision + 1, changedSince(next, ticked)));
+            QCOMPARE(rowIdsOf(rows.failed()), failedIds);
+            if (failedIds.contains(3))
+                continue;
+            const DownloadRecords third = withRow(ticked, rowIdsOf(ticked).indexOf(3), [](DownloadEntity& d) { d.status = DownloadStatus::failed; });
+            QVERIFY(read(third, revision + 2, changedSince(ticked, third)));
+            QVERIFY(rowIdsOf(rows.failed()).contains(3));
+            QCOMPARE(rows.failed().size(), failedIds.size() + 1);
+        }
+    }
+
+    // A list counted without failed rows leaves none, whichever revision it is.
+    void aListCountedWithoutFailedRowsHasNone()
+    {
+        const DownloadRecords first{row(1, DownloadStatus::failed), row(2, DownloadStatus::completed)};
+        const DownloadRecords settled = withRow(first, 0, [](DownloadEntity& d) { d.status = DownloadStatus::completed; });
+        FailedDownloadRows rows;
+        QVERIFY(rows.read(first, 1, changedSince({}, first), 1));
+        QVERIFY(rows.read(settled, 2, changedSince(first, settled), 0));
+        QVERIFY(rows.failed().isEmpty());
+        QVERIFY(!rows.read(settled, 5, {}, 0));
+        QVERIFY(rows.read(first, 6, changedSince(settled, first), 1));
+        QCOMPARE(rowIdsOf(rows.failed()), (QList<qint64>{1}));
     }
 
     void dismissedFailuresAreStoredAsDecimalTexts()

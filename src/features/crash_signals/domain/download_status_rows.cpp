@@ -1,10 +1,14 @@
 #include "features/crash_signals/domain/download_status_rows.h"
 
+#include "core/utils/async/detach.h"
+#include "core/utils/files/worker.h"
 #include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/download_entity.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace korvel {
 
@@ -36,16 +40,21 @@ bool DownloadStatusWatch::follow(const ListedDownloads& listed)
     return followInPlace(listed.downloads, read);
 }
 
+QList<DownloadStatusRow> DownloadStatusWatch::rowsOf(const DownloadRecords& downloads)
+{
+    // Made at its size and filled in place: a long history's rows are
+    // written once each.
+    QList<DownloadStatusRow> rows(downloads.size());
+    DownloadStatusRow* row = rows.data();
+    for (const DownloadEntity& download : downloads)
+        *row++ = DownloadStatusRow::of(download);
+    return rows;
+}
+
 bool DownloadStatusWatch::followInPlace(const DownloadRecords& downloads, const DownloadRecords& read)
 {
     if (downloads.size() != m_rows.size()) {
-        // Made at its size and filled in place: a long history's rows are
-        // written once each.
-        QList<DownloadStatusRow> rows(downloads.size());
-        DownloadStatusRow* row = rows.data();
-        for (const DownloadEntity& download : downloads)
-            *row++ = DownloadStatusRow::of(download);
-        m_rows = std::move(rows);
+        m_rows = rowsOf(downloads);
         return true;
     }
     // The rows are those of the list read last time: only a record that is
@@ -123,11 +132,41 @@ bool DownloadStatusWatch::event(QEvent* event)
 
 void DownloadStatusWatch::refresh()
 {
+    if (m_readingAside) {
+        m_refreshAgain = true;
+        return;
+    }
     const ListedDownloads listed = m_source->listed();
     if (listed.downloads.isSharedWith(m_read))
         return;
+    if (m_rows.isEmpty() && listed.downloads.size() >= readAsideFrom) {
+        detach(readAside(listed), this);
+        return;
+    }
     if (follow(listed))
         Q_EMIT changed();
+}
+
+QCoro::Task<> DownloadStatusWatch::readAside(ListedDownloads listed)
+{
+    const QPointer<DownloadStatusWatch> self(this);
+    m_readingAside = true;
+    // A read that failed leaves the next refresh to read on the spot.
+    const auto over = qScopeGuard([self] {
+        if (self)
+            self->m_readingAside = false;
+    });
+    auto reading = runOnWorker([downloads = listed.downloads] { return rowsOf(downloads); });
+    QList<DownloadStatusRow> rows = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_readingAside = false;
+    m_read = std::move(listed.downloads);
+    m_revision = listed.revision;
+    m_rows = std::move(rows);
+    Q_EMIT changed();
+    if (self && std::exchange(m_refreshAgain, false))
+        refresh();
 }
 
 } // namespace korvel

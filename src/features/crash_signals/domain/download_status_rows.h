@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "features/download_model/domain/entities/download_status.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -53,16 +54,25 @@ public:
 // rows changed, so observers recompute on a status change and never on a
 // progress tick. The list last read is kept: a list handed back as it is
 // costs nothing, a record shared with it is not looked at again, and a list
-// one revision on is read only where it names a change.
+// one revision on is read only where it names a change. A long first list
+// is read on a worker while the loop goes on; `changed` follows that read.
 class DownloadStatusWatch final : public QObject {
     Q_OBJECT
 public:
+    // A first list of this many downloads or more is read on a worker.
+    static constexpr qsizetype readAsideFrom = 10000;
+
     explicit DownloadStatusWatch(std::shared_ptr<const ListedDownloadsSource> source,
                                  QObject* parent = nullptr);
 
+    // The status rows of a list read whole. Touches nothing but `downloads`:
+    // safe on any thread.
+    static QList<DownloadStatusRow> rowsOf(const DownloadRecords& downloads);
+
     const QList<DownloadStatusRow>& rows() const { return m_rows; }
     DownloadRecords downloads() const { return m_source->listed().downloads; }
-    // Re-reads the source; `changed` follows when the rows differ.
+    // Re-reads the source; `changed` follows when the rows differ. Asked
+    // while a first list is read on a worker, it reads again once that ends.
     void refresh();
     // `refresh` as a task of its own, behind the tasks of normal priority
     // posted meanwhile: asked while a long list is being published, it
@@ -84,9 +94,13 @@ private:
     // only the records it names as changed; none when the kept records
     // changed their order, which only a whole read follows.
     std::optional<bool> followChanges(const ListedDownloads& listed, const DownloadRecords& read);
+    // Reads `listed` whole on a worker and takes its rows up on this thread.
+    QCoro::Task<> readAside(ListedDownloads listed);
 
     std::shared_ptr<const ListedDownloadsSource> m_source;
     bool m_refreshPosted = false;
+    bool m_readingAside = false;
+    bool m_refreshAgain = false;
     DownloadRecords m_read;
     std::optional<quint64> m_revision;
     QList<DownloadStatusRow> m_rows;

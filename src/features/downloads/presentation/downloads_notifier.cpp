@@ -192,7 +192,17 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
     DownloadRecords next = read;
     // Shared first, so the registry passes over the rows that did not change.
     const std::vector<qsizetype> renewed = shareUnchangedRecords(previous, next);
-    m_deps.progressRegistry->syncPersisted(next);
+    const bool changed = !downloadLibrariesStructurallyEqual(previous, next);
+    // A new list is counted once, here: the registry, the stall tracking and
+    // the published state take the counts rather than reading a long
+    // history again each.
+    std::optional<DownloadStatusCounts> counts;
+    std::optional<qsizetype> unsettled;
+    if (changed) {
+        counts.emplace(next);
+        unsettled = counts->countWhere([](DownloadStatus status) { return !DownloadStatusFamily::isTerminal(status); });
+    }
+    m_deps.progressRegistry->syncPersisted(next, unsettled);
 
     // Flagged rows are completed rows of the list before. One whose record
     // changed is looked at again at once when it is still completed (moved,
@@ -212,19 +222,19 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
         }
     }
 
-    const bool changed = !downloadLibrariesStructurallyEqual(previous, next);
     if (changed) {
         // Before the stored list was read a new row asks for nothing, and
         // the first list's rows are all new: a long history's first list is
         // not walked for transitions none of which is followed.
         const DownloadListDiff diff = previous.isEmpty() && !m_storedListRead ? DownloadListDiff{}
                                                                                : diffDownloadLists(previous, next);
-        handleStatusChanges(previous, next, diff);
+        handleStatusChanges(previous, next, *counts, diff);
         if (isDisposed())
             return;
         for (const DownloadEntity& gone : diff.removed)
             unflagged.append(gone.id);
-        publish({.downloads = next, .fileMissingIds = withoutFlags(flagged, unflagged)});
+        publish({.downloads = next, .downloadCounts = std::move(counts),
+                 .fileMissingIds = withoutFlags(flagged, unflagged)});
         // The published list holds the records that did not change, not
         // the ones just read.
         next = state().downloads;

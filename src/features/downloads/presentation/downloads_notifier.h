@@ -302,8 +302,9 @@ private:
     void applyFileCheck(const CompletedFileScan& scan);
     // Rows whose media file was found again get a fresh look for a thumbnail.
     void askThumbnailsOfFoundFiles(const QSet<qint64>& flagged, const QSet<qint64>& stillFlagged);
+    // `counts` are the counts of `next`.
     void handleStatusChanges(const DownloadRecords& previous, const DownloadRecords& next,
-                             const DownloadListDiff& diff);
+                             const DownloadStatusCounts& counts, const DownloadListDiff& diff);
     void handleFailure(const DownloadEntity& row, const DownloadRunTimes& times, bool notificationsOn);
     void announce(const DownloadEntity& row);
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);

@@ -36,7 +36,8 @@ DownloadsState DownloadsState::copyWith(Change change) const {
             next.downloadsRevision = downloadsRevision + 1;
         }
         next.downloads = std::move(*change.downloads);
-        next.m_counted = {};
+        next.m_counted = change.downloadCounts ? CountedList{next.downloads, std::move(change.downloadCounts)}
+                                               : CountedList{};
     }
     next.error = change.error ? std::move(*change.error) : std::nullopt;
     if (change.fileMissingIds)

@@ -35,6 +35,9 @@ public:
     // A field left empty keeps its value, except `error`, which is cleared.
     struct Change {
         std::optional<DownloadRecords> downloads;
+        // The counts of `downloads`, where the caller counted them already:
+        // the state takes them as its own and does not count the list again.
+        std::optional<DownloadStatusCounts> downloadCounts;
         std::optional<std::optional<UserText>> error;
         std::optional<QSet<qint64>> fileMissingIds;
         std::optional<QSet<qint64>> smartBoostedIds;

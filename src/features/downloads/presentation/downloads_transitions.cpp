@@ -96,7 +96,7 @@ DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
 }
 
 void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, const DownloadRecords& next,
-                                            const DownloadListDiff& diff) {
+                                            const DownloadStatusCounts& counts, const DownloadListDiff& diff) {
     if (isDisposed())
         return;
     m_notificationCoordinator->updateSnapshot(next);
@@ -118,7 +118,7 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
     }
 
     m_queue->followStatuses(statusById);
-    m_stallTracking->sync(next);
+    m_stallTracking->sync(next, counts);
 
     for (const DownloadEntity& gone : diff.removed) {
         if (gone.status == DownloadStatus::completed || recordsThumbnail(gone))

@@ -49,25 +49,26 @@ void StallTracking::stop() {
     m_deps.watchdog->detach();
 }
 
-void StallTracking::sync(const DownloadRecords& next) {
+void StallTracking::sync(const DownloadRecords& next, const DownloadStatusCounts& counts) {
     DownloadStallWatchdog* watchdog = m_deps.watchdog.get();
     // Only the ids the watchdog knows can be forgotten or ended, so the
     // table is scanned once without indexing it.
     const std::set<qint64> tracked = watchdog->trackedIds();
     std::set<qint64> kept;
     std::map<qint64, DownloadStatus> statuses;
-    bool active = false;
-    for (const DownloadEntity& row : next) {
-        active = active || row.status == DownloadStatus::downloading ||
-                 DownloadStatusFamily::isPostProcessing(row.status);
-        if (tracked.contains(row.id)) {
-            kept.insert(row.id);
-            statuses.emplace(row.id, row.status);
+    if (!tracked.empty()) {
+        for (const DownloadEntity& row : next) {
+            if (tracked.contains(row.id)) {
+                kept.insert(row.id);
+                statuses.emplace(row.id, row.status);
+            }
         }
     }
     watchdog->retainOnly(kept);
     watchdog->syncStatuses(statuses);
-    watchdog->setActive(active);
+    watchdog->setActive(counts.anyWhere([](DownloadStatus status) {
+        return status == DownloadStatus::downloading || DownloadStatusFamily::isPostProcessing(status);
+    }));
 }
 
 std::vector<StallSample> StallTracking::samples() const {

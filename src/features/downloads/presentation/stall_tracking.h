@@ -44,7 +44,9 @@ public:
     // required part.
     StallTracking(Deps deps, const DownloadsState& state, QObject* parent = nullptr);
 
-    void sync(const DownloadRecords& next);
+    // Follows the table; `counts` are the counts of `next`. A table whose
+    // rows the watchdog tracks none of is not read.
+    void sync(const DownloadRecords& next, const DownloadStatusCounts& counts);
     // The watchdog stops asking for samples and reporting.
     void stop();
 

@@ -1,9 +1,13 @@
 #include "features/incidents/data/incident_rows.h"
 
+#include "core/utils/async/detach.h"
+#include "core/utils/files/worker.h"
 #include "features/crash_signals/domain/download_status_rows.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace korvel {
@@ -34,17 +38,85 @@ QList<FailedRow> IncidentRows::failedOf(const QString& site, const QString& code
     return rows;
 }
 
+IncidentRows::Kind IncidentRows::kindOf(const DownloadEntity& download)
+{
+    return download.status == DownloadStatus::failed      ? Kind::failed
+           : download.status == DownloadStatus::completed ? Kind::finished
+                                                          : Kind::none;
+}
+
+IncidentRows::WholeRead IncidentRows::readWhole(DownloadRecords downloads)
+{
+    WholeRead read{std::move(downloads), {}, {}, {}};
+    read.kinds = QList<Kind>(read.downloads.size(), Kind::none);
+    // A long history is mostly finished rows: sized for all of them at once.
+    read.finished.reserve(read.downloads.size());
+    for (qsizetype i = 0; i < read.downloads.size(); ++i) {
+        const DownloadEntity& download = read.downloads[i];
+        const Kind kind = kindOf(download);
+        read.kinds[i] = kind;
+        if (kind == Kind::failed)
+            read.failed.append(failedRowOf(download));
+        else if (kind == Kind::finished)
+            read.finished.append({download.platform, download.updatedAt});
+    }
+    // Room sized for rows that gave none is given back.
+    if (read.finished.capacity() > 2 * read.finished.size() + 64)
+        read.finished.squeeze();
+    return read;
+}
+
+bool IncidentRows::adopt(WholeRead read)
+{
+    const bool changed = read.failed != m_failed || read.finished != m_finished;
+    m_read = std::move(read.downloads);
+    m_kinds = std::move(read.kinds);
+    m_failed = std::move(read.failed);
+    m_finished = std::move(read.finished);
+    return changed;
+}
+
 void IncidentRows::rebuild()
 {
+    if (m_readingAside) {
+        m_rebuildAgain = true;
+        return;
+    }
     const DownloadRecords downloads = m_watch->downloads();
     if (downloads.isSharedWith(m_read))
         return;
+    if (m_read.isEmpty() && downloads.size() >= DownloadStatusWatch::readAsideFrom) {
+        detach(readAside(downloads), this);
+        return;
+    }
     if (follow(downloads))
         Q_EMIT changed();
 }
 
+QCoro::Task<> IncidentRows::readAside(DownloadRecords downloads)
+{
+    const QPointer<IncidentRows> self(this);
+    m_readingAside = true;
+    // A read that failed leaves the next rebuild to read on the spot.
+    const auto over = qScopeGuard([self] {
+        if (self)
+            self->m_readingAside = false;
+    });
+    auto reading = runOnWorker([downloads = std::move(downloads)] { return readWhole(downloads); });
+    WholeRead read = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_readingAside = false;
+    if (adopt(std::move(read)))
+        Q_EMIT changed();
+    if (self && std::exchange(m_rebuildAgain, false))
+        rebuild();
+}
+
 bool IncidentRows::follow(const DownloadRecords& downloads)
 {
+    if (m_read.isEmpty())
+        return adopt(readWhole(downloads));
     const DownloadRecords read = std::exchange(m_read, downloads);
     const bool inPlace = read.size() == downloads.size();
     if (inPlace && std::ranges::equal(downloads.records(), read.records()))
@@ -56,9 +128,7 @@ bool IncidentRows::follow(const DownloadRecords& downloads)
         failed.reserve(m_failed.size() + 1);
         finished.reserve(m_finished.size() + 1);
     } else {
-        // A long history is mostly finished rows: a first list is sized for
-        // all of them at once, a later one for one row more than before.
-        finished.reserve(read.isEmpty() ? downloads.size() : m_finished.size() + 1);
+        finished.reserve(m_finished.size() + 1);
     }
     // Where the rows the list last read gave for the records up to here end.
     qsizetype failedAt = 0;
@@ -78,9 +148,7 @@ bool IncidentRows::follow(const DownloadRecords& downloads)
             continue;
         }
         const DownloadEntity& download = downloads[i];
-        const Kind now = download.status == DownloadStatus::failed      ? Kind::failed
-                         : download.status == DownloadStatus::completed ? Kind::finished
-                                                                        : Kind::none;
+        const Kind now = kindOf(download);
         kinds[i] = now;
         if (now == Kind::failed)
             failed.append(failedRowOf(download));

@@ -2,17 +2,19 @@
 
 namespace korvel {
 
-bool FailedDownloadRows::read(const DownloadRecords& downloads, quint64 revision, const QSet<qint64>& changedIds)
+bool FailedDownloadRows::read(const DownloadRecords& downloads, quint64 revision, const QSet<qint64>& changedIds,
+                              std::optional<qsizetype> failedCount)
 {
     if (m_read && revision == m_revision)
         return false;
     const bool next = m_read && revision == m_revision + 1;
     m_read = true;
     m_revision = revision;
-    if (next && onlyOthersChanged(downloads, changedIds))
+    // A list without failed rows is no dearer to rescan than to compare.
+    if (next && failedCount != 0 && onlyOthersChanged(downloads, changedIds))
         return false;
     DownloadRecords before = std::move(m_failed);
-    rescan(downloads);
+    rescan(downloads, failedCount);
     return !(m_failed == before);
 }
 
@@ -50,14 +52,15 @@ std::optional<qsizetype> FailedDownloadRows::placeOf(const DownloadRecords& down
     return std::nullopt;
 }
 
-void FailedDownloadRows::rescan(const DownloadRecords& downloads)
+void FailedDownloadRows::rescan(const DownloadRecords& downloads, std::optional<qsizetype> failedCount)
 {
     m_size = downloads.size();
     m_failed.clear();
     m_failedIds.clear();
     m_failedPlaces.clear();
     m_places.clear();
-    for (qsizetype at = 0; at < downloads.size(); ++at) {
+    const qsizetype wanted = failedCount.value_or(downloads.size());
+    for (qsizetype at = 0; at < downloads.size() && m_failed.size() < wanted; ++at) {
         if (downloads[at].status != DownloadStatus::failed)
             continue;
         m_failed.append(downloads.record(at));

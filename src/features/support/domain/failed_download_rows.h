@@ -16,8 +16,12 @@ namespace korvel {
 class FailedDownloadRows final {
 public:
     // `changedIds` names the rows added or changed since the list one
-    // revision before. True when the failed rows differ from the last read.
-    bool read(const DownloadRecords& downloads, quint64 revision, const QSet<qint64>& changedIds);
+    // revision before; `failedCount`, when given, is how many of its rows
+    // failed: the list is read only until that many were found, and one
+    // without any is not read at all. True when the failed rows differ from
+    // the last read.
+    bool read(const DownloadRecords& downloads, quint64 revision, const QSet<qint64>& changedIds,
+              std::optional<qsizetype> failedCount = std::nullopt);
 
     // In the list's order.
     const DownloadRecords& failed() const { return m_failed; }
@@ -25,7 +29,7 @@ public:
 private:
     bool onlyOthersChanged(const DownloadRecords& downloads, const QSet<qint64>& changedIds);
     std::optional<qsizetype> placeOf(const DownloadRecords& downloads, qint64 id);
-    void rescan(const DownloadRecords& downloads);
+    void rescan(const DownloadRecords& downloads, std::optional<qsizetype> failedCount);
 
     bool m_read = false;
     quint64 m_revision = 0;

@@ -111,6 +111,19 @@ private Q_SLOTS:
         QVERIFY(!state.statusCounts().any(DownloadStatus::failed));
         QCOMPARE(state.clearableFailedCount(), 0);
         QVERIFY(DownloadsState().statusCounts() == DownloadStatusCounts());
+
+        // Counts handed over with a list are its counts; the next list
+        // without any is counted anew.
+        const DownloadRecords counted = listOf({DownloadStatus::failed, DownloadStatus::queued, DownloadStatus::failed});
+        const DownloadsState handed = state.copyWith({.downloads = counted, .downloadCounts = DownloadStatusCounts(counted)});
+        QVERIFY(handed.statusCounts() == DownloadStatusCounts(handed.downloads));
+        QCOMPARE(handed.clearableFailedCount(), 2);
+        QCOMPARE(handed.statusCounts().countWhere([](DownloadStatus status) {
+            return !DownloadStatusFamily::isTerminal(status);
+        }), 1);
+        const DownloadsState after = handed.copyWith({.downloads = listOf({DownloadStatus::completed})});
+        QCOMPARE(after.statusCounts().count(DownloadStatus::completed), 1);
+        QVERIFY(!after.statusCounts().any(DownloadStatus::failed));
     }
 };
 

@@ -86,14 +86,18 @@ std::optional<DownloadProgressSnapshot> DownloadProgressRegistry::snapshotFor(qi
                                     persisted->speed};
 }
 
-void DownloadProgressRegistry::syncPersisted(const DownloadRecords& rows) {
+void DownloadProgressRegistry::syncPersisted(const DownloadRecords& rows, std::optional<qsizetype> unsettled) {
     bool changed = false;
     if (m_synced.isEmpty() && m_persisted.isEmpty()) {
         // A first list has nothing to step beside or forget: only its rows
         // still on their way take an entry.
-        for (const DownloadEntity& row : rows) {
-            if (!DownloadStatusFamily::isTerminal(row.status))
+        qsizetype left = unsettled.value_or(rows.size());
+        for (qsizetype i = 0; i < rows.size() && left > 0; ++i) {
+            const DownloadEntity& row = rows[i];
+            if (!DownloadStatusFamily::isTerminal(row.status)) {
                 changed |= take(row);
+                --left;
+            }
         }
         m_synced = rows;
     } else if (!rows.isSharedWith(m_synced)) {

@@ -42,7 +42,10 @@ public:
 
     void reportLive(qint64 downloadId, qint64 downloadedBytes, qint64 totalBytes, qint64 speed);
     std::optional<DownloadProgressSnapshot> snapshotFor(qint64 downloadId) const;
-    void syncPersisted(const DownloadRecords& rows);
+    // `unsettled`, when given, is how many of the rows are not settled: a
+    // first list is read only until that many were found, and one with none
+    // is not read at all.
+    void syncPersisted(const DownloadRecords& rows, std::optional<qsizetype> unsettled = std::nullopt);
 
 private:
     struct Persisted {

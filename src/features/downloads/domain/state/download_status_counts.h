@@ -26,6 +26,16 @@ public:
         return false;
     }
 
+    // How many downloads are in a status `holds` of.
+    template <class Predicate> qsizetype countWhere(Predicate holds) const {
+        qsizetype total = 0;
+        for (std::size_t status = 0; status < m_counts.size(); ++status) {
+            if (m_counts[status] > 0 && holds(DownloadStatus(status)))
+                total += m_counts[status];
+        }
+        return total;
+    }
+
     bool operator==(const DownloadStatusCounts&) const = default;
 
 private:

@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTest>
 #include <map>
@@ -171,26 +172,32 @@ private Q_SLOTS:
         QTest::newRow("a live report of a row removed then added again")
             << steps({"1d10 2q", "live 1 50", "2q", "1d10 2q", "live 1 60", "2q 1p10"});
     }
+    // Each list synced plain, then with the count of its rows not settled.
     void showsWhatEveryRowLookedAtShows() {
         QFETCH(QStringList, steps);
-        DownloadProgressRegistry registry;
-        int notified = 0;
-        registry.addListener([&] { ++notified; });
-        EveryRowRegistry expected;
-        Steps lists;
-        for (const QString& step : steps) {
-            if (step.startsWith(QLatin1String("live "))) {
-                const QStringList parts = step.split(QLatin1Char(' '));
-                registry.reportLive(parts[1].toLongLong(), parts[2].toLongLong(), 100, 1);
-                expected.reportLive(parts[1].toLongLong(), parts[2].toLongLong(), 100, 1);
-            } else {
-                const DownloadRecords rows = lists.list(step);
-                registry.syncPersisted(rows);
-                expected.syncPersisted(rows);
+        for (const bool counted : {false, true}) {
+            DownloadProgressRegistry registry;
+            int notified = 0;
+            registry.addListener([&] { ++notified; });
+            EveryRowRegistry expected;
+            Steps lists;
+            for (const QString& step : steps) {
+                if (step.startsWith(QLatin1String("live "))) {
+                    const QStringList parts = step.split(QLatin1Char(' '));
+                    registry.reportLive(parts[1].toLongLong(), parts[2].toLongLong(), 100, 1);
+                    expected.reportLive(parts[1].toLongLong(), parts[2].toLongLong(), 100, 1);
+                } else {
+                    const DownloadRecords rows = lists.list(step);
+                    const qsizetype unsettled = std::count_if(rows.begin(), rows.end(), [](const DownloadEntity& row) {
+                        return !DownloadStatusFamily::isTerminal(row.status);
+                    });
+                    registry.syncPersisted(rows, counted ? std::optional(unsettled) : std::nullopt);
+                    expected.syncPersisted(rows);
+                }
+                for (qint64 id = 1; id <= 72; ++id)
+                    QCOMPARE(registry.snapshotFor(id), expected.snapshotFor(id));
+                QCOMPARE(notified, expected.notified);
             }
-            for (qint64 id = 1; id <= 72; ++id)
-                QCOMPARE(registry.snapshotFor(id), expected.snapshotFor(id));
-            QCOMPARE(notified, expected.notified);
         }
     }
 
