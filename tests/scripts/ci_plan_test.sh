@@ -54,35 +54,36 @@ fi
 sed -n '/^ci: the failed checks:/,$p' "$work/out" | grep -q "^\[the build\] .*No space left on device" ||
   fail "the failed checks at the end of the run do not say the disk was full"
 
+# The plan with $1 GB free on $2 cores, from a tree without a sanitized folder.
+plan() {
+  rm -rf "$work/tree/build-asan"
+  rm -f "$CALLS"
+  FREE_GB=$1 CORES=$2 "$work/tree/.ci/run" >"$work/out" 2>&1
+}
+# Whether the run's end, from the line naming its $1 cores, says $2.
+ending_says() {
+  sed -n "/^ci: covered on $1 cores/,\$p" "$work/out" | grep -q "$2"
+}
+
 # Two cores and room for the plain folder only: the share that holds the one
 # program waits, saying why; with room, the sanitized folder is built.
 mkdir -p "$work/tree/build"
-rm -f "$CALLS"
-FREE_GB=5 CORES=2 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a run without room for the sanitized folder failed"
+plan 5 2 || fail "a run without room for the sanitized folder failed"
 grep -q "make asan-build" "$CALLS" && fail "the sanitized folder was built on a disk without room for it"
-sed -n '/^ci: covered on 2 cores/,$p' "$work/out" |
-  grep -q "waits for a later landing: sanitized share .* needs about 21 GB of disk, 5 GB were free): core_config" ||
+ending_says 2 "waits for a later landing: sanitized share .* needs about 21 GB of disk, 5 GB were free): core_config" ||
   fail "the end does not say that the sanitized share waits for disk"
-rm -f "$CALLS"
-FREE_GB=40 CORES=2 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a run with room for the sanitized folder failed"
+plan 40 2 || fail "a run with room for the sanitized folder failed"
 grep -qx "make asan-build JOBS=2" "$CALLS" || fail "the sanitized folder was not built on a disk with room for it"
 
 # Fifteen cores: beside the plain suite with room for both suites' scratch,
 # after it with room for the sanitized part alone, else not at all.
-rm -rf "$work/tree/build-asan"
-rm -f "$CALLS"
-FREE_GB=40 CORES=15 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a 15-core run with room failed"
+plan 40 15 || fail "a 15-core run with room failed"
 grep -q "^ci: the sanitized and fuzz runs, beside the tests:" "$work/out" || fail "15 cores with room did not run both at once"
-rm -rf "$work/tree/build-asan"
-rm -f "$CALLS"
-FREE_GB=27 CORES=15 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a 15-core run with room for one suite's scratch failed"
+plan 27 15 || fail "a 15-core run with room for one suite's scratch failed"
 grep -q "^ci: the sanitized and fuzz runs, after the tests:" "$work/out" || fail "the sanitized part did not run after the plain suite"
 grep -qx "make asan-build JOBS=10" "$CALLS" || fail "the sanitized folder was not built after the plain suite"
-rm -rf "$work/tree/build-asan"
-rm -f "$CALLS"
-FREE_GB=20 CORES=15 "$work/tree/.ci/run" >"$work/out" 2>&1 || fail "a 15-core run without room for the sanitized part failed"
+plan 20 15 || fail "a 15-core run without room for the sanitized part failed"
 grep -q "make asan-build" "$CALLS" && fail "the sanitized folder was built on 15 cores without room for it"
-sed -n '/^ci: covered on 15 cores/,$p' "$work/out" |
-  grep -q "waits for a later landing: every sanitized program, TSan and the fuzzers (they need about 26 GB of disk, 20 GB were free)" ||
+ending_says 15 "waits for a later landing: every sanitized program, TSan and the fuzzers (they need about 26 GB of disk, 20 GB were free)" ||
   fail "the end does not say that the sanitized part waits for disk"
 echo "ci plan: all cases passed"
