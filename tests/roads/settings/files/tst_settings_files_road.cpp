@@ -159,14 +159,24 @@ private Q_SLOTS:
             roadBound(120000));
         QVERIFY2(done && findRow(url).status == u"completed", qPrintable(describe(rows())));
         QVERIFY2(signedIn.load() > 0, qPrintable(QStringLiteral("refused: %1").arg(refused.load())));
-        QVERIFY2(std::any_of(toolRuns.cbegin(), toolRuns.cend(),
-                             [](const QString& arguments) { return arguments.contains(QStringLiteral("/yt-dlp ")); }),
-                 qPrintable(QStringLiteral("no run of yt-dlp was seen: ") + toolRuns.join(QLatin1Char('\n'))));
+        // The download's own runs of yt-dlp report their progress; the short
+        // runs that look at the link first are seen only when a look at the
+        // processes happens to land on one.
+        const auto downloadRun = [](const QString& arguments) {
+            return arguments.contains(QStringLiteral("/yt-dlp ")) && arguments.contains(QStringLiteral("--progress-template"));
+        };
+        QVERIFY2(std::any_of(toolRuns.cbegin(), toolRuns.cend(), downloadRun),
+                 qPrintable(QStringLiteral("no download run of yt-dlp was seen: ") + toolRuns.join(QLatin1Char('\n'))));
         for (const QString& arguments : toolRuns) {
             QVERIFY2(!arguments.contains(QString::fromLatin1(password)), qPrintable(arguments));
-            if (!arguments.contains(QStringLiteral("/yt-dlp ")))
+            if (!downloadRun(arguments))
                 continue;
-            QVERIFY2(arguments.contains(QStringLiteral("--socket-timeout 40")), qPrintable(arguments));
+            // Qt Test cuts a long message: the option's own words and the stored value come first.
+            const qsizetype timeout = arguments.indexOf(QStringLiteral("--socket-timeout"));
+            QVERIFY2(arguments.contains(QStringLiteral("--socket-timeout 40")),
+                     qPrintable(QStringLiteral("%1 (stored %2) in: %3")
+                                    .arg(timeout < 0 ? QStringLiteral("no --socket-timeout") : arguments.mid(timeout, 20),
+                                         storedValue(QStringLiteral("settings_socket_timeout")), arguments)));
             QVERIFY2(arguments.contains(QStringLiteral("--geo-bypass")), qPrintable(arguments));
             QVERIFY2(arguments.contains(QStringLiteral("--retries ")), qPrintable(arguments));
             QVERIFY2(arguments.contains(QStringLiteral("--cookies-from-browser firefox")), qPrintable(arguments));
