@@ -40,6 +40,12 @@ class HandoffRoadTest : public RoadFixture {
         return m_server.baseUrl() + QStringLiteral("/handoff/%1/clip.mp4").arg(road);
     }
     QString inbox() const { return m_home->supportFolder() + QStringLiteral("/inbox"); }
+    // The app answers a request and then lets its claim go, so the claim
+    // may still be there for a moment after the answer shows.
+    bool claimGone(const QString& id) const {
+        return QTest::qWaitFor([&] { return !QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")); },
+                               roadBound(15000));
+    }
     static QString link(const QString& id) {
         return qEnvironmentVariable("KORVEL_ROAD_SCHEME", QStringLiteral("korvel")) +
                QStringLiteral("://download?id=") + id;
@@ -129,7 +135,7 @@ class HandoffRoadTest : public RoadFixture {
         QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
         QVERIFY2(!completedFile(url, m_clipSeconds).isEmpty(), qPrintable(describe(rows())));
         QCOMPARE(answerOf(id), accepted(id));
-        QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
+        QVERIFY2(claimGone(id), "the claim stayed");
         QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".json")));
         QCOMPARE(rowsFor(url), 1);
     }
@@ -239,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(leaveEnvelope(again, intentId, url));
         QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(again)}), 0);
         QCOMPARE(awaitAnswer(again), answer(again, "accepted", "already_queued"));
-        QVERIFY(!QFile::exists(inbox() + u'/' + again + QStringLiteral(".claimed")));
+        QVERIFY2(claimGone(again), "the claim stayed");
         QCOMPARE(rowsFor(url), 1);
     }
 
@@ -278,7 +284,7 @@ private Q_SLOTS:
         QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
         QVERIFY2(!completedFile(url, m_clipSeconds).isEmpty(), qPrintable(describe(rows())));
         QCOMPARE(answerOf(id), answer(id, "processing", "extraction_started"));
-        QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
+        QVERIFY2(claimGone(id), "the claim stayed");
         QCOMPARE(rowsFor(url), 1);
     }
 
@@ -337,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
         const QByteArray refused = answer(id, "rejected", "payload_read_failed");
         QVERIFY2(QTest::qWaitFor([&] { return answerOf(id) == refused; }, roadBound(30000)), answerOf(id).constData());
-        QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
+        QVERIFY2(claimGone(id), "the claim stayed");
         QVERIFY(m_app->running());
         QCOMPARE(rows().size(), before);
 
