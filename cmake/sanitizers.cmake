@@ -41,4 +41,18 @@ if(KORVEL_SANITIZE)
     set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
     set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
   endforeach()
+  # A sanitized link holds the program's sanitizer data and line tables in
+  # memory: the largest programs take about 5.5 GB of their own and 9 GB in
+  # all, where a plain link takes 1 GB. The programs link last and all at
+  # once, so a build of ten jobs ran a 24 GB machine out of memory there.
+  # Links run in a pool of KORVEL_LINK_JOBS; by default one for each 8 GB of
+  # the machine's memory.
+  cmake_host_system_information(RESULT korvel_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+  math(EXPR korvel_default_links "${korvel_memory_mb} / 8192")
+  if(korvel_default_links LESS 1)
+    set(korvel_default_links 1)
+  endif()
+  set(KORVEL_LINK_JOBS ${korvel_default_links} CACHE STRING "Sanitized programs linked at once")
+  set_property(GLOBAL APPEND PROPERTY JOB_POOLS korvel_link=${KORVEL_LINK_JOBS})
+  set(CMAKE_JOB_POOL_LINK korvel_link)
 endif()

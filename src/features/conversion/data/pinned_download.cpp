@@ -27,6 +27,11 @@ QCoro::Task<std::optional<QString>> fetchOne(ToolsHttp http, PinnedDownload down
     request.setTransferTimeout(int(download.receiveTimeout.count()));
     http.applyProxy();
     const std::unique_ptr<QNetworkReply> reply(http.network->get(request));
+    // Without a bound, Qt's network thread keeps reading a body that arrives
+    // faster than it parses, and hands nothing on until the socket runs dry:
+    // an endless body from a fast source then grew the process by gigabytes
+    // before the size bound below could see a byte of it.
+    reply->setReadBufferSize(1 << 20);
     std::optional<QString> failure;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
         const QByteArray bytes = reply->readAll();
