@@ -1,7 +1,6 @@
 #include "support/test_registry.h"
 #include "settings_road.h"
 
-#include <QDateTime>
 #include <mutex>
 
 using namespace korvel::test;
@@ -46,27 +45,27 @@ private:
 class SettingsProxyRoadTest : public SettingsRoad {
     Q_OBJECT
 
+    // In the main window at the size it opens with (1152x720): the rail's
+    // Home entry, and the resume button of the download list's first row.
+    static constexpr QPoint homeEntry{76, 137};
+    static constexpr QPoint resumeButton{953, 409};
+
 private Q_SLOTS:
     // The person changes the proxy on the Advanced page: the next link run
     // by yt-dlp, and the next download the engine's own transfer makes (a
-    // direct download queued by the browser, scheduled to start a little
-    // later), both go through the new proxy and none through the old one.
-    // The links name a closed port, so only a proxy reaches them.
+    // direct download queued by the browser and paused, which the person
+    // then resumes), both go through the new proxy and none through the old
+    // one. The links name a closed port, so only a proxy reaches them.
     void aProxyChangedInSettingsCarriesTheNextToolRuns() {
         RecordingProxy before(m_largeClip);
         RecordingProxy after(m_largeClip);
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(storePreferences({{QStringLiteral("settings_proxy_url"), before.url()}}));
         const QString direct = QStringLiteral("http://127.0.0.1:9/proxied/queued.mkv");
-        // Due once the proxy has surely been changed: the start and the
-        // settings page take seconds, a sanitized build four times as long.
-        const qint64 startsAt = QDateTime::currentSecsSinceEpoch() + roadBound(40000) / 1000;
-        const QString queued = QStringLiteral("INSERT INTO downloads (url, filename, save_path, status, download_method, "
-                                              "scheduled_at) VALUES ('%1', 'queued.mkv', '%2', 'pending', "
-                                              "'native_direct', %3)")
-                                   .arg(direct, m_home->downloads())
-                                   .arg(startsAt);
-        QVERIFY(changeRows(m_home->databaseFile(), queued.toUtf8()));
+        const QString paused = QStringLiteral("INSERT INTO downloads (url, filename, save_path, status, download_method) "
+                                              "VALUES ('%1', 'queued.mkv', '%2', 'paused', 'native_direct')")
+                                   .arg(direct, m_home->downloads());
+        QVERIFY(changeRows(m_home->databaseFile(), paused.toUtf8()));
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
@@ -78,14 +77,15 @@ private Q_SLOTS:
         ROAD_STEP(waitForStored(QStringLiteral("settings_proxy_url"), QStringLiteral("\"%1\"").arg(after.url())));
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("settings-proxy-changed"));
-        QVERIFY2(QDateTime::currentSecsSinceEpoch() < startsAt,
-                 "the queued download was due before the proxy was changed");
+        QCOMPARE(findRow(direct).status, QStringLiteral("paused"));
 
+        QVERIFY2(clickAndSettle(homeEntry), "the rail's Home entry showed nothing");
+        saveShot(QStringLiteral("settings-proxy-paused-row"));
+        m_display->click(m_app->at(resumeButton.x(), resumeButton.y()));
+        QVERIFY2(waitForStatus(direct, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
         const QString link = QStringLiteral("http://127.0.0.1:9/proxied/clip.mkv");
         ROAD_STEP(startFromUrlField(link));
         QVERIFY2(waitForStatus(link, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
-        QVERIFY2(waitForStatus(direct, {QStringLiteral("completed")}, roadBound(300000)),
-                 qPrintable(describe(rows())));
         QVERIFY2(after.asked(QStringLiteral("clip.mkv")), qPrintable(after.targets().join(QLatin1Char('\n'))));
         QVERIFY2(after.asked(QStringLiteral("queued.mkv")), qPrintable(after.targets().join(QLatin1Char('\n'))));
         QVERIFY2(before.targets().isEmpty(), qPrintable(before.targets().join(QLatin1Char('\n'))));
