@@ -4,10 +4,12 @@
 #include "support/listed_in_place.h"
 #include "support/manual_clock.h"
 #include "support/missing_port.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <algorithm>
 
 using namespace korvel;
@@ -80,6 +82,32 @@ DownloadRecords reordered(const DownloadRecords& downloads, const QList<qsizetyp
 const DownloadRecords listedBefore{listed(1, DownloadStatus::completed), listed(2, DownloadStatus::failed, 0, u"boom"_s),
                                    listed(3, DownloadStatus::downloading), listed(4, DownloadStatus::queued),
                                    listed(5, DownloadStatus::failed, 0, u"HTTP Error 403"_s)};
+
+// Holds the shared worker pool's only thread until it goes, so that work
+// handed to a worker waits for the test, however fast the machine runs it.
+class HeldWorkers {
+public:
+    HeldWorkers()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] { m_released.wait(); });
+    }
+    ~HeldWorkers()
+    {
+        release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+    void release() { m_released.open(); }
+
+private:
+    int m_threads;
+    TestLatch m_released;
+};
 
 } // namespace
 
@@ -320,22 +348,28 @@ private Q_SLOTS:
         DownloadStatusWatch watch(listedInPlace(downloads));
         QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
         downloads = DownloadRecords(rows);
-        watch.refresh();
-        QVERIFY(watch.rows().isEmpty());
-        QCOMPARE(changes.count(), 0);
-        QTRY_COMPARE(changes.count(), 1);
+        {
+            HeldWorkers held;
+            watch.refresh();
+            QVERIFY(watch.rows().isEmpty());
+            QCOMPARE(changes.count(), 0);
+            held.release();
+            QTRY_COMPARE(changes.count(), 1);
+        }
         QCOMPARE(watch.rows(), DownloadStatusWatch(listedInPlace(downloads)).rows());
 
         DownloadRecords later;
         DownloadStatusWatch second(listedInPlace(later));
         QSignalSpy secondChanges(&second, &DownloadStatusWatch::changed);
         later = downloads;
+        HeldWorkers held;
         second.refresh();
         DownloadEntity edited = downloads[1];
         edited.status = DownloadStatus::downloading;
         later.replace(1, edited);
         second.refresh();
         QCOMPARE(secondChanges.count(), 0);
+        held.release();
         QTRY_COMPARE(secondChanges.count(), 2);
         QCOMPARE(second.rows(), DownloadStatusWatch(listedInPlace(later)).rows());
         QVERIFY(second.rows().at(1).status == DownloadStatus::downloading);
