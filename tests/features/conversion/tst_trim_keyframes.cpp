@@ -161,13 +161,14 @@ private Q_SLOTS:
         QVERIFY(!Mp4TrimKeyframes::read(clip(name, encode), 2000));
     }
 
-    // Tables that claim more than the header holds, or that leave the
-    // keyframes to the pictures, are declined.
+    // Tables that claim more than the header holds or than a movie has, or
+    // that leave the keyframes to the pictures, are declined.
     void declinesBrokenTables_data() {
         QTest::addColumn<QByteArray>("box");
         QTest::addColumn<int>("after");
         QTest::addColumn<quint32>("value");
         QTest::newRow("decoding times past the box") << QByteArray("stts") << 4 << 0xFFFFFFFFu;
+        QTest::newRow("four billion decoding times in one run") << QByteArray("stts") << 8 << 0xFFFFFFFFu;
         QTest::newRow("sync samples past the box") << QByteArray("stss") << 4 << 0xFFFFFFFFu;
         QTest::newRow("no sync samples") << QByteArray("stss") << 4 << 0u;
         QTest::newRow("sync samples out of order") << QByteArray("stss") << 8 << 0x7FFFFFFFu;

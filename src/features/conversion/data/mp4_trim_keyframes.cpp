@@ -15,6 +15,9 @@ namespace {
 using namespace mp4;
 
 constexpr double kWindowSeconds = 2.0;
+// A day of pictures at 240 a second is 20.7 million samples; a table that
+// claims more is left to ffprobe rather than walked sample by sample.
+constexpr quint64 kMostSamples = quint64(1) << 25;
 
 // The children of `parent` of one type, in order; none when a box breaks.
 std::optional<QList<Box>> childrenOf(const QByteArray& bytes, const Box& parent, const QByteArray& type,
@@ -270,7 +273,8 @@ std::optional<TrimKeyframes> Mp4TrimKeyframes::parse(const QByteArray& movie, qi
     quint64 ticks = 0;
     qint64 dts = 0;
     while (const std::optional<qint64> delta = deltas.next()) {
-        ++samples;
+        if (++samples > kMostSamples)
+            return std::nullopt;
         const std::optional<qint64> offset = offsets ? offsets->next() : std::optional<qint64>(0);
         if (*delta < 0 || !offset || *offset < 0)
             return std::nullopt;
@@ -279,8 +283,11 @@ std::optional<TrimKeyframes> Mp4TrimKeyframes::parse(const QByteArray& movie, qi
             key = true;
             ++nextSync;
         }
-        if (key) {
-            const double time = writtenSeconds(dts + *offset - qint64(editStart), *timescale);
+        // Only a time near the window is written out as ffprobe writes it.
+        const qint64 shown = dts + *offset - qint64(editStart);
+        const double near = double(shown) / double(*timescale);
+        if (key && near > from - 0.001 && near < to + 0.001) {
+            const double time = writtenSeconds(shown, *timescale);
             if (time >= from && time < to)
                 keyframes.times << time;
         }

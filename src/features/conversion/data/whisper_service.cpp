@@ -3,6 +3,7 @@
 #include "core/binaries/tools_folder.h"
 #include "core/config/build_constants.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
