@@ -209,18 +209,38 @@ protected:
         QCOMPARE(made, SQLITE_OK);
     }
 
-    // The arguments, joined by blanks, of each process whose arguments hold `text`.
-    static QStringList argumentsOfProcessesNaming(const QString& text) {
+    // The arguments, joined by blanks, of each process of the running app
+    // (the app and what it started, at any depth) whose arguments hold
+    // `text`. Other roads may run the same links at the same time.
+    QStringList argumentsOfProcessesNaming(const QString& text) const {
         QStringList found;
         for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
             QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QString arguments = QString::fromUtf8(file.readAll()).replace(QChar(0), QLatin1Char(' ')).trimmed();
-            if (arguments.contains(text))
+            if (arguments.contains(text) && startedByTheApp(pid.toLongLong()))
                 found << arguments;
         }
         return found;
+    }
+
+    // Whether the app is `pid` or one of its forebears.
+    bool startedByTheApp(qint64 pid) const {
+        for (int depth = 0; pid > 1 && depth < 32; ++depth) {
+            if (pid == m_app->pid())
+                return true;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            // "pid (name) state parent ...": the name may hold blanks and brackets.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 2)
+                return false;
+            pid = fields.at(1).toLongLong();
+        }
+        return false;
     }
 
     // The container ffprobe reads in `path` ("mov,mp4,..." or "matroska,webm").
