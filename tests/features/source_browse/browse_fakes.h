@@ -58,6 +58,7 @@ struct FakeListing {
         QString url;
         int startIndex = 0;
         int endIndex = 0;
+        std::optional<QString> proxyUrl;
     };
     std::function<PlaylistListingResult(const Call&)> answer;
     QList<Call> calls;
@@ -69,8 +70,9 @@ private:
     public:
         explicit Loader(FakeListing* listing)
             : m_listing(listing) {}
-        QCoro::Task<PlaylistListingResult> loadRange(QString url, int startIndex, int endIndex) override {
-            const Call call{url, startIndex, endIndex};
+        QCoro::Task<PlaylistListingResult> loadRange(QString url, int startIndex, int endIndex,
+                                                     std::optional<QString> proxyUrl) override {
+            const Call call{url, startIndex, endIndex, proxyUrl};
             m_listing->calls.append(call);
             co_return m_listing->answer(call);
         }
@@ -87,10 +89,11 @@ inline PlaylistListingResult listedRange(const FakeListing::Call& call, int size
     return PlaylistListingResult::success({info, browseVideos(first, last)});
 }
 
-// A single extraction that answers by URL and counts its calls.
+// A single extraction that answers by URL and records its calls and their proxies.
 struct FakeExtractor {
     std::function<std::optional<YtDlpVideoInfo>(const QString& url)> answer;
     QStringList calls;
+    QList<std::optional<QString>> proxies;
 
     std::shared_ptr<MediaInfoExtractor> extractor() { return std::make_shared<Extractor>(this); }
 
@@ -99,8 +102,9 @@ private:
     public:
         explicit Extractor(FakeExtractor* extractor)
             : m_extractor(extractor) {}
-        QCoro::Task<YtDlpVideoInfo> extractInfo(QString url) override {
+        QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, std::optional<QString> proxyUrl) override {
             m_extractor->calls.append(url);
+            m_extractor->proxies.append(proxyUrl);
             const std::optional<YtDlpVideoInfo> info =
                 m_extractor->answer ? m_extractor->answer(url) : std::nullopt;
             if (!info)

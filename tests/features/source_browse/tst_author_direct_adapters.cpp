@@ -302,6 +302,30 @@ private Q_SLOTS:
                  u"Extractor returned no canonical ID"_s);
     }
 
+    // The runs that look at the link, its listing and its single extraction, go through the request's proxy.
+    void directRunsTakeTheRequestsProxy_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("listings");
+        QTest::newRow("unknown site") << kDirectArticle << 1;
+        QTest::newRow("youtube video") << kDirectYouTubeVideo << 1;
+        QTest::newRow("known site") << u"https://vimeo.com/12345"_s << 0;
+    }
+    void directRunsTakeTheRequestsProxy() {
+        QFETCH(QString, input);
+        QFETCH(int, listings);
+        DirectRoad road;
+        road.extractor.answer = [](const QString&) { return std::optional(extractedVideo(u"12345"_s)); };
+        SourceBrowseRequest request = browseRequest(input);
+        request.proxyUrl = u"http://127.0.0.1:3128"_s;
+        const Result<SourceBrowseResult> result = waitTask(road.adapter->probe(request));
+        if (result.isFailure())
+            QFAIL(qPrintable(browseFailureMessage(result.exceptionOrNull())));
+        QCOMPARE(road.listing.calls.size(), listings);
+        for (const FakeListing::Call& call : std::as_const(road.listing.calls))
+            QCOMPARE(call.proxyUrl, request.proxyUrl);
+        QCOMPARE(road.extractor.proxies, QList<std::optional<QString>>{request.proxyUrl});
+    }
+
     void authorFailuresBecomeTyped_data() {
         QTest::addColumn<bool>("instagram");
         QTest::addColumn<QString>("text");

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <httplib.h>
+#include <mutex>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -23,6 +24,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kSystemYtdlp = u"/usr/bin/yt-dlp"_s;
+// Nothing listens there: only a proxy reaches a link on it.
+const QString kClosedPort = u"http://127.0.0.1:9"_s;
 
 // A page of the given number of clips, each its own file.
 std::string clipPage(int clips) {
@@ -37,8 +40,9 @@ class RepositoryListing final : public PlaylistRangeLoader {
 public:
     explicit RepositoryListing(std::shared_ptr<YouTubePlaylistRepository> repository)
         : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<PlaylistListing>> loadRange(QString url, int startIndex, int endIndex) override {
-        return m_repository->getPlaylistInfo(url, startIndex, endIndex);
+    QCoro::Task<Result<PlaylistListing>> loadRange(QString url, int startIndex, int endIndex,
+                                                   std::optional<QString> proxyUrl) override {
+        return m_repository->getPlaylistInfo(url, startIndex, endIndex, std::nullopt, std::move(proxyUrl));
     }
 
 private:
@@ -50,7 +54,7 @@ class CountedExtraction final : public MediaInfoExtractor {
 public:
     explicit CountedExtraction(int& extractions)
         : m_extractions(extractions) {}
-    QCoro::Task<YtDlpVideoInfo> extractInfo(QString) override {
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString, std::optional<QString>) override {
         ++m_extractions;
         throw std::runtime_error("a listed page needs no single extraction");
         co_return YtDlpVideoInfo();
@@ -72,6 +76,11 @@ class DirectMediaRealYtdlpTest : public QObject {
     std::unique_ptr<LocalHttpServer> m_server;
     std::shared_ptr<ManualTimerSource> m_timers;
     int m_extractions = 0;
+    // The server is also the proxy: what it was asked in a proxy's absolute
+    // form, and the credentials it asks of those requests (none: no check).
+    std::mutex m_proxyMutex;
+    QStringList m_proxied;
+    std::string m_proxyAuthorization;
 
     std::shared_ptr<LegacyDirectMediaBrowseAdapter> adapter() {
         const auto repository = std::make_shared<YouTubePlaylistRepository>(
@@ -82,9 +91,10 @@ class DirectMediaRealYtdlpTest : public QObject {
             std::make_shared<HttpArticleMetadataSource>());
     }
     SourceBrowseRequest requestFor(const QString& path, int pageNumber = 1,
-                                   std::optional<QString> cursor = std::nullopt) const {
+                                   std::optional<QString> cursor = std::nullopt,
+                                   const std::optional<QString>& origin = std::nullopt) const {
         SourceBrowseRequest request;
-        request.hint = UrlClassifierService().classifySource(m_server->baseUrl() + path);
+        request.hint = UrlClassifierService().classifySource(origin.value_or(m_server->baseUrl()) + path);
         request.pageNumber = pageNumber;
         request.cursor = std::move(cursor);
         return request;
@@ -103,15 +113,28 @@ private Q_SLOTS:
         QVERIFY(!m_clip.empty());
         m_timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
         m_server = std::make_unique<LocalHttpServer>();
-        m_server->server().Get(R"(/clips/clip\d+\.mp4)",
+        m_server->server().set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response& res) {
+                if (!request.target.starts_with("http://"))
+                    return httplib::Server::HandlerResponse::Unhandled;
+                const std::lock_guard lock(m_proxyMutex);
+                m_proxied << QString::fromStdString(request.target);
+                if (m_proxyAuthorization.empty() ||
+                    request.get_header_value("Proxy-Authorization") == m_proxyAuthorization)
+                    return httplib::Server::HandlerResponse::Unhandled;
+                res.status = 407;
+                res.set_header("Proxy-Authenticate", "Basic realm=\"\"");
+                return httplib::Server::HandlerResponse::Handled;
+            });
+        m_server->server().Get(R"(.*/clips/clip\d+\.mp4)",
                                [this](const httplib::Request& request, httplib::Response& res) {
                                    clampRangesToBody(request, m_clip.size());
                                    res.set_content(m_clip, "video/mp4");
                                });
-        m_server->server().Get("/clips/two.html", [](const httplib::Request&, httplib::Response& res) {
+        m_server->server().Get(R"(.*/clips/two\.html)", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(clipPage(2), "text/html");
         });
-        m_server->server().Get("/clips/many.html", [](const httplib::Request&, httplib::Response& res) {
+        m_server->server().Get(R"(.*/clips/many\.html)", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(clipPage(25), "text/html");
         });
         m_server->start();
@@ -155,6 +178,40 @@ private Q_SLOTS:
             ids << entry.canonicalId;
         ids.removeDuplicates();
         QCOMPARE(ids.size(), 25);
+    }
+
+    // The look at a link goes through the person's proxy: a page on a closed
+    // port is listed only through it, and the proxy's credentials reach it
+    // through the run's private configuration file.
+    void aLinkIsListedThroughTheRequestsProxy_data() {
+        QTest::addColumn<QString>("credentials");
+        QTest::newRow("plain proxy") << QString();
+        QTest::newRow("proxy with credentials") << u"viewer:secret"_s;
+    }
+    void aLinkIsListedThroughTheRequestsProxy() {
+        QFETCH(QString, credentials);
+        {
+            const std::lock_guard lock(m_proxyMutex);
+            m_proxied.clear();
+            m_proxyAuthorization = credentials.isEmpty()
+                                       ? std::string()
+                                       : "Basic " + credentials.toUtf8().toBase64().toStdString();
+        }
+        SourceBrowseRequest request = requestFor(u"/clips/two.html"_s, 1, std::nullopt, kClosedPort);
+        QVERIFY(request.hint.canProbe);
+        const QString userInfo = credentials.isEmpty() ? QString() : credentials + u'@';
+        request.proxyUrl = u"http://"_s + userInfo + u"127.0.0.1:"_s + QString::number(m_server->port());
+        const Result<SourceBrowseResult> probed = waitTask(adapter()->probe(request));
+        const QStringList proxied = [this] {
+            const std::lock_guard lock(m_proxyMutex);
+            m_proxyAuthorization.clear();
+            return m_proxied;
+        }();
+        QVERIFY2(probed.isSuccess(), qPrintable(errorText(probed.exceptionOrNull())));
+        QCOMPARE(toString(probed.dataOrThrow().kind), toString(SourceKind::fixedCollection));
+        QCOMPARE(probed.dataOrThrow().page.entries.size(), 2);
+        QVERIFY2(proxied.contains(kClosedPort + u"/clips/two.html"_s), qPrintable(proxied.join(u'\n')));
+        QCOMPARE(m_extractions, 0);
     }
 };
 

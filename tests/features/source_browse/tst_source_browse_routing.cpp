@@ -39,11 +39,12 @@ public:
         throw refused(u"post"_s);
         co_return GalleryDlInfo();
     }
-    QCoro::Task<PlaylistListingResult> loadRange(QString url, int startIndex, int) override {
+    QCoro::Task<PlaylistListingResult> loadRange(QString url, int startIndex, int,
+                                                 std::optional<QString>) override {
         reached << u"listing %1 from %2"_s.arg(url).arg(startIndex);
         co_return PlaylistListingResult::failure(PlainException(u"Playlist fetch failed: offline"_s));
     }
-    QCoro::Task<YtDlpVideoInfo> extractInfo(QString) override {
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString, std::optional<QString>) override {
         reached << u"extraction"_s;
         throw refused(u"extraction"_s);
         co_return YtDlpVideoInfo();

@@ -19,8 +19,9 @@ constexpr const char* kDirectOwner = "LegacyDirectMediaBrowseAdapter";
 
 // Started inside a coroutine of its own, so an extractor that throws before
 // it hands out its task fails this task instead of the caller's expression.
-QCoro::Task<YtDlpVideoInfo> extractWithin(std::shared_ptr<MediaInfoExtractor> media, QString url) {
-    auto extracting = media->extractInfo(std::move(url));
+QCoro::Task<YtDlpVideoInfo> extractWithin(std::shared_ptr<MediaInfoExtractor> media, QString url,
+                                          std::optional<QString> proxyUrl) {
+    auto extracting = media->extractInfo(std::move(url), std::move(proxyUrl));
     co_return co_await std::move(extracting);
 }
 
@@ -97,7 +98,8 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyDirectMediaBrowseAdapter::probe(So
 
     const RangeLoadWindow<PlaylistVideo> window =
         m_pager.open(request, QStringLiteral("direct-shape:") + input);
-    auto listing = m_playlists->loadRange(input, window.loadStart, window.loadEnd);
+    // Every look at the person's link goes through the proxy of the request, as the article read does.
+    auto listing = m_playlists->loadRange(input, window.loadStart, window.loadEnd, request.proxyUrl);
     const Result<std::pair<PlaylistInfo, QList<PlaylistVideo>>> listed = co_await std::move(listing);
     if (listed.isSuccess() && !listed.dataOrThrow().second.isEmpty()) {
         const PlaylistInfo& info = listed.dataOrThrow().first;
@@ -130,7 +132,7 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyDirectMediaBrowseAdapter::probe(So
 QCoro::Task<Result<SourceBrowseResult>>
 LegacyDirectMediaBrowseAdapter::singleExtraction(SourceBrowseRequest request) {
     const QString input = request.hint.rawInput;
-    auto extracting = caught(extractWithin(m_media, input));
+    auto extracting = caught(extractWithin(m_media, input, request.proxyUrl));
     const Caught<YtDlpVideoInfo> extracted = co_await std::move(extracting);
     if (extracted.isFailure())
         co_return Result<SourceBrowseResult>::failure(extracted.exceptionOrNull());

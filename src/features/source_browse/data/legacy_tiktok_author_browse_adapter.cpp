@@ -35,7 +35,8 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyTikTokAuthorBrowseAdapter::probe(S
     const QString input = request.hint.rawInput;
     const RangeLoadWindow<PlaylistVideo> window =
         m_pager.open(request, QStringLiteral("tiktok-author:") + input);
-    auto listing = m_playlists->loadRange(input, window.loadStart, window.loadEnd);
+    // A creator's posts are listed without authentication and without the request's proxy.
+    auto listing = m_playlists->loadRange(input, window.loadStart, window.loadEnd, std::nullopt);
     const Result<std::pair<PlaylistInfo, QList<PlaylistVideo>>> listed = co_await std::move(listing);
     if (listed.isFailure())
         co_return Result<SourceBrowseResult>::failure(normalizedFailure(listed.exceptionOrNull()));

@@ -66,8 +66,11 @@ LegacyYouTubePlaylistBrowseAdapter::probe(SourceBrowseRequest request) {
         auto cutting = toBrowseResult(true, true, m_mix->info, request, startPosition, m_mix->videos);
         co_return Result<SourceBrowseResult>::success(co_await std::move(cutting));
     }
-    auto listing = isMix ? m_playlists->loadRange(url, 0, 0)
-                         : m_playlists->loadRange(url, startPosition, request.pageNumber * kPlaylistPageSize);
+    // The playlist's listing and its anchor's extraction keep the repository's own configuration,
+    // without the request's proxy.
+    auto listing = isMix ? m_playlists->loadRange(url, 0, 0, std::nullopt)
+                         : m_playlists->loadRange(url, startPosition, request.pageNumber * kPlaylistPageSize,
+                                                  std::nullopt);
     const Result<std::pair<PlaylistInfo, QList<PlaylistVideo>>> listed = co_await std::move(listing);
     if (listed.isFailure()) {
         auto falling = singleAnchorFallback(request);
@@ -139,7 +142,7 @@ QCoro::Task<std::optional<YtDlpVideoInfo>> LegacyYouTubePlaylistBrowseAdapter::e
     const std::shared_ptr<MediaInfoExtractor> media = m_media;
     std::optional<YtDlpVideoInfo> info;
     try {
-        auto extracting = media->extractInfo(url);
+        auto extracting = media->extractInfo(url, std::nullopt);
         info = co_await std::move(extracting);
     } catch (...) {
         info.reset();

@@ -22,19 +22,20 @@ struct YtDlpVideoInfo;
 // the extraction repositories and data sources, tests give their own.
 
 // A 1-based inclusive range of any listable URL; 0 and 0 ask for all of it.
+// No proxy connects directly.
 class PlaylistRangeLoader {
 public:
     virtual ~PlaylistRangeLoader() = default;
     virtual QCoro::Task<Result<std::pair<PlaylistInfo, QList<PlaylistVideo>>>>
-    loadRange(QString url, int startIndex, int endIndex) = 0;
+    loadRange(QString url, int startIndex, int endIndex, std::optional<QString> proxyUrl) = 0;
 };
 
-// One media URL with yt-dlp.
+// One media URL with yt-dlp, through the proxy when one is given.
 class MediaInfoExtractor {
 public:
     virtual ~MediaInfoExtractor() = default;
     // Throws on any failure.
-    virtual QCoro::Task<YtDlpVideoInfo> extractInfo(QString url) = 0;
+    virtual QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, std::optional<QString> proxyUrl) = 0;
 };
 
 // One TikTok post through the outside TikTok resolver service.

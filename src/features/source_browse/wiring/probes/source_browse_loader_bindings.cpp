@@ -18,15 +18,17 @@ public:
     explicit RepositoryPlaylistRanges(std::shared_ptr<const YouTubePlaylistRepository> repository)
         : m_repository(std::move(repository)) {}
 
-    QCoro::Task<Result<PlaylistListing>> loadRange(QString url, int startIndex, int endIndex) override {
-        return list(m_repository, std::move(url), startIndex, endIndex);
+    QCoro::Task<Result<PlaylistListing>> loadRange(QString url, int startIndex, int endIndex,
+                                                   std::optional<QString> proxyUrl) override {
+        return list(m_repository, std::move(url), startIndex, endIndex, std::move(proxyUrl));
     }
 
 private:
     static QCoro::Task<Result<PlaylistListing>>
     list(std::shared_ptr<const YouTubePlaylistRepository> repository, QString url, int startIndex,
-         int endIndex) {
-        auto listing = repository->getPlaylistInfo(url, startIndex, endIndex);
+         int endIndex, std::optional<QString> proxyUrl) {
+        auto listing =
+            repository->getPlaylistInfo(url, startIndex, endIndex, std::nullopt, std::move(proxyUrl));
         co_return co_await std::move(listing);
     }
 
@@ -38,11 +40,16 @@ public:
     explicit YtDlpMediaInfo(std::shared_ptr<YtDlpDataSource> ytdlp)
         : m_ytdlp(std::move(ytdlp)) {}
 
-    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url) override { return extract(m_ytdlp, std::move(url)); }
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, std::optional<QString> proxyUrl) override {
+        return extract(m_ytdlp, std::move(url), std::move(proxyUrl));
+    }
 
 private:
-    static QCoro::Task<YtDlpVideoInfo> extract(std::shared_ptr<YtDlpDataSource> ytdlp, QString url) {
-        auto extracting = ytdlp->extractInfo(url);
+    static QCoro::Task<YtDlpVideoInfo> extract(std::shared_ptr<YtDlpDataSource> ytdlp, QString url,
+                                               std::optional<QString> proxyUrl) {
+        YtDlpExtractOptions options;
+        options.proxyUrl = std::move(proxyUrl);
+        auto extracting = ytdlp->extractInfo(url, options);
         co_return co_await std::move(extracting);
     }
 
