@@ -55,7 +55,7 @@
 #include "features/browser/presentation/browser_screen_state.h"
 #include "features/browser/wiring/browser_page_catalog_providers.h"
 #include "features/browser/release/korvel_browser_install_controller.h"
-#include "features/browser/release_wiring/browser_release_providers.h"
+#include "features/browser/wiring/browser_release_providers.h"
 #include "features/browser/wiring/browser_providers.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"

@@ -1,4 +1,4 @@
-#include "features/browser/release_wiring/browser_release_providers.h"
+#include "features/browser/wiring/browser_release_providers.h"
 
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
