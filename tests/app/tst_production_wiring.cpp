@@ -118,7 +118,7 @@
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/services/clipboard/clipboard_service.h"
-#include "features/conversion/studio/studio_launch.h"
+#include "features/conversion/presentation/studio_launch.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "core/providers/mailbox.h"
 #include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
-#include "features/conversion/studio/studio_tools.h"
+#include "features/conversion/domain/studio_tools.h"
 
 #include <QString>
 

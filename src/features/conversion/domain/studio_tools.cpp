@@ -1,4 +1,4 @@
-#include "features/conversion/studio/studio_tools.h"
+#include "features/conversion/domain/studio_tools.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,5 @@
-#include "features/conversion/studio/studio_output_dir.h"
+#include "features/conversion/presentation/studio_output_dir.h"
 
-#include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/lifetime.h"
 
@@ -11,7 +9,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QStandardPaths>
 #include <stdexcept>
 
 namespace korvel {
@@ -74,17 +71,5 @@ QCoro::Task<> StudioOutputDirNotifier::setDir(QString dir)
         setState(before);
     throw std::runtime_error("Storage refused the studio folder");
 }
-
-const Provider<StudioOutputDirNotifier>
-    studioOutputDirProvider(QStringLiteral("studioOutputDirProvider"), [](ProviderRef& ref) {
-        return std::make_shared<StudioOutputDirNotifier>(ref.watchShared(sharedPreferencesProvider), [] {
-            for (auto location : {QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation}) {
-                const QString folder = QStandardPaths::writableLocation(location);
-                if (!folder.isEmpty())
-                    return std::optional<QString>(folder);
-            }
-            return std::optional<QString>();
-        });
-    });
 
 } // namespace korvel

@@ -1,8 +1,12 @@
-#include "features/conversion/studio/studio_launch.h"
+#include "features/conversion/presentation/studio_launch.h"
+#include "features/conversion/presentation/studio_output_dir.h"
 
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+
+#include <QStandardPaths>
 
 namespace korvel {
 
@@ -36,6 +40,18 @@ const Provider<StudioLauncher> studioLauncherProvider(
     QStringLiteral("studioLauncherProvider"), [](ProviderRef& ref) -> std::shared_ptr<StudioLauncher> {
         return std::make_shared<NavigatingStudioLauncher>(ref.readShared(studioLaunchRequestProvider),
                                                           ref.readShared(navigationProvider));
+    });
+
+const Provider<StudioOutputDirNotifier>
+    studioOutputDirProvider(QStringLiteral("studioOutputDirProvider"), [](ProviderRef& ref) {
+        return std::make_shared<StudioOutputDirNotifier>(ref.watchShared(sharedPreferencesProvider), [] {
+            for (auto location : {QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation}) {
+                const QString folder = QStandardPaths::writableLocation(location);
+                if (!folder.isEmpty())
+                    return std::optional<QString>(folder);
+            }
+            return std::optional<QString>();
+        });
     });
 
 } // namespace korvel
