@@ -58,7 +58,7 @@
 #include "features/youtube_search/wiring/explore_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
-#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/wiring/incident_watcher_provider.h"
 #include "features/library/data/library_sync.h"
 #include "features/library/wiring/library_providers.h"
 #include "features/library/data/library_folder_deletion.h"

@@ -1,4 +1,4 @@
-#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/wiring/incident_watcher_provider.h"
 
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_availability_providers.h"
@@ -25,9 +25,9 @@
 #include "features/incidents/data/incident_rows.h"
 #include "features/incidents/data/incident_watcher.h"
 #include "features/incidents/domain/incident_providers.h"
-#include "features/incidents/providers/download_retry_wait.h"
+#include "features/incidents/wiring/download_retry_wait.h"
 #include "features/incidents/presentation/incident_actions.h"
-#include "features/incidents/providers/incident_fix_desktop.h"
+#include "features/incidents/wiring/incident_fix_desktop.h"
 #include "features/support/domain/messages_panel_ports.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"

@@ -5,7 +5,6 @@
 namespace korvel {
 
 class FailureAdviceNotifier;
-class FailureRows;
 class IncidentRows;
 class IncidentWatcher;
 class IncidentWatcherDesktop;
@@ -14,8 +13,6 @@ class IncidentWatcherDesktop;
 extern const Provider<IncidentWatcherDesktop> incidentWatcherDesktopProvider;
 // The failed and completed downloads as incident rows.
 extern const Provider<IncidentRows> incidentRowsProvider;
-// The same rows as the screens read them.
-extern const Provider<FailureRows> failureRowsProvider;
 // The one watcher of the users' tell-me-when-fixed requests; the start-up
 // starts it after the ticket poll.
 extern const Provider<IncidentWatcher> incidentWatcherProvider;

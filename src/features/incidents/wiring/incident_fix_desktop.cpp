@@ -1,4 +1,4 @@
-#include "features/incidents/providers/incident_fix_desktop.h"
+#include "features/incidents/wiring/incident_fix_desktop.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/providers/provider_container.h"
@@ -8,7 +8,7 @@
 #include "core/utils/async/detach.h"
 #include "features/incidents/data/incident_watcher.h"
 #include "features/incidents/presentation/incident_texts.h"
-#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/wiring/incident_watcher_provider.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 

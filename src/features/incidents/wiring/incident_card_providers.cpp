@@ -1,4 +1,4 @@
-#include "features/incidents/providers/incident_card_providers.h"
+#include "features/incidents/domain/incident_card_providers.h"
 
 #include "core/auth/platform_cookie.h"
 #include "core/providers/app/app_providers.h"
@@ -8,7 +8,7 @@
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_rows.h"
 #include "features/incidents/domain/incident_providers.h"
-#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/wiring/incident_watcher_provider.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/domain/support_providers.h"
 

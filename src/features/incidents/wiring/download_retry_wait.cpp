@@ -1,4 +1,4 @@
-#include "features/incidents/providers/download_retry_wait.h"
+#include "features/incidents/wiring/download_retry_wait.h"
 
 #include "core/platform/timer_source.h"
 #include "features/downloads/presentation/downloads_notifier.h"
