@@ -54,7 +54,7 @@
 #include "features/browser/wiring/browser_preference_providers.h"
 #include "features/browser/presentation/browser_screen_state.h"
 #include "features/browser/wiring/browser_page_catalog_providers.h"
-#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/data/korvel_browser_install_controller.h"
 #include "features/browser/wiring/browser_release_providers.h"
 #include "features/browser/wiring/browser_providers.h"
 #include "features/download_model/domain/services/download_referer_holder.h"

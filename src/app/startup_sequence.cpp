@@ -8,7 +8,7 @@
 #include "app/current_inbox_routes.h"
 #include "features/browser/data/browser_update_inbox_handler.h"
 #include "features/browser/data/download_inbox_handler.h"
-#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/data/korvel_browser_install_controller.h"
 #include "features/browser/wiring/browser_release_providers.h"
 #include "features/download_submission/wiring/companion_inbox_providers.h"
 #include "core/utils/url/uri.h"

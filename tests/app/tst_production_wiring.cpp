@@ -1,4 +1,4 @@
-#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/data/korvel_browser_install_controller.h"
 #include "features/browser/wiring/browser_release_providers.h"
 #include "features/capture/presentation/default_capture_service.h"
 #include "features/capture/presentation/desktop_multi_window_floating_window.h"

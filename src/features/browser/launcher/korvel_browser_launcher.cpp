@@ -6,7 +6,7 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "features/browser/domain/browser_pending_chromium_url.h"
-#include "features/browser/release/korvel_browser_install_controls.h"
+#include "features/browser/domain/korvel_browser_install_controls.h"
 
 #include <QVariantMap>
 

@@ -5,11 +5,11 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
-#include "features/browser/release/browser_artifact_source.h"
-#include "features/browser/release/browser_artifact_verifier.h"
-#include "features/browser/release/korvel_browser_install_controller.h"
-#include "features/browser/release/korvel_browser_host.h"
-#include "features/browser/release/korvel_browser_installer.h"
+#include "features/browser/data/browser_artifact_source.h"
+#include "features/browser/data/browser_artifact_verifier.h"
+#include "features/browser/data/korvel_browser_install_controller.h"
+#include "features/browser/data/korvel_browser_host.h"
+#include "features/browser/data/korvel_browser_installer.h"
 
 namespace korvel {
 

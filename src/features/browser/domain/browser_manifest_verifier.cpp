@@ -1,8 +1,8 @@
-#include "features/browser/release/browser_manifest_verifier.h"
+#include "features/browser/domain/browser_manifest_verifier.h"
 
 #include "core/utils/bounded_json.h"
-#include "features/browser/release/browser_release_error.h"
-#include "features/browser/release/strict_base64url.h"
+#include "features/browser/domain/browser_release_error.h"
+#include "features/browser/domain/strict_base64url.h"
 
 #include <QRegularExpression>
 #include <sodium.h>

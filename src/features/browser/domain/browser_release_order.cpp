@@ -1,4 +1,4 @@
-#include "features/browser/release/korvel_browser_installer.h"
+#include "features/browser/domain/browser_release_order.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "features/browser/release/browser_install_codes.h"
+#include "features/browser/domain/browser_install_codes.h"
 
 namespace korvel::browser {
 

@@ -1,14 +1,15 @@
-#include "features/browser/release/korvel_browser_installer.h"
+#include "features/browser/data/korvel_browser_installer.h"
 
 #include "core/crypto/sha256.h"
 #include "core/utils/required_port.h"
-#include "features/browser/release/browser_artifact_source.h"
-#include "features/browser/release/browser_artifact_verifier.h"
-#include "features/browser/release/browser_install_codes.h"
-#include "features/browser/release/browser_release_error.h"
-#include "features/browser/release/browser_release_extraction.h"
-#include "features/browser/release/browser_release_inventory.h"
-#include "features/browser/release/korvel_browser_host.h"
+#include "features/browser/data/browser_artifact_source.h"
+#include "features/browser/data/browser_artifact_verifier.h"
+#include "features/browser/domain/browser_install_codes.h"
+#include "features/browser/domain/browser_release_error.h"
+#include "features/browser/domain/browser_release_order.h"
+#include "features/browser/data/browser_release_extraction.h"
+#include "features/browser/data/browser_release_inventory.h"
+#include "features/browser/data/korvel_browser_host.h"
 
 #include <QCoreApplication>
 #include <QDir>

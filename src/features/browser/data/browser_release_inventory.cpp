@@ -1,12 +1,12 @@
-#include "features/browser/release/browser_release_inventory.h"
+#include "features/browser/data/browser_release_inventory.h"
 
 #include "core/crypto/sha256.h"
 #include "core/utils/bounded_json.h"
-#include "features/browser/release/browser_archive_entry_rule.h"
-#include "features/browser/release/browser_artifact_manifest.h"
-#include "features/browser/release/browser_manifest_verifier.h"
-#include "features/browser/release/browser_release_error.h"
-#include "features/browser/release/strict_base64url.h"
+#include "features/browser/domain/browser_archive_entry_rule.h"
+#include "features/browser/domain/browser_artifact_manifest.h"
+#include "features/browser/domain/browser_manifest_verifier.h"
+#include "features/browser/domain/browser_release_error.h"
+#include "features/browser/domain/strict_base64url.h"
 
 #include <QFile>
 #include <QHash>

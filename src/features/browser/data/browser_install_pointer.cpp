@@ -1,7 +1,7 @@
-#include "features/browser/release/browser_install_pointer.h"
+#include "features/browser/data/browser_install_pointer.h"
 
 #include "core/utils/bounded_json.h"
-#include "features/browser/release/browser_artifact_manifest.h"
+#include "features/browser/domain/browser_artifact_manifest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +29,7 @@ std::optional<qint64> optionalSequence(const Json& object, const char* member) {
     return it->get<qint64>();
 }
 
-std::optional<QString> optionalText(const Json& object, const char* member) {
+std::optional<QString> pointerText(const Json& object, const char* member) {
     const auto it = object.find(member);
     if (it == object.end() || !it->is_string())
         return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<InstalledBrowser> readCurrentInstallation(const QString& root) {
     if (!pointer || !pointer.value.is_object())
         return std::nullopt;
     const Json& object = pointer.value;
-    const std::optional<QString> version = optionalText(object, "version");
+    const std::optional<QString> version = pointerText(object, "version");
     if (!version || !isReleaseVersion(*version))
         return std::nullopt;
     const auto sequence = object.find("releaseSequence");
@@ -80,7 +80,7 @@ std::optional<InstalledBrowser> readCurrentInstallation(const QString& root) {
     if (schema == object.end() || (*schema != 2 && *schema != 3))
         return std::nullopt;
     const bool current = *schema == 3;
-    const std::optional<QString> directory = optionalText(object, current ? "directory" : "version");
+    const std::optional<QString> directory = pointerText(object, current ? "directory" : "version");
     if (!directory || (current && *directory != releaseDirectoryName(*version, releaseSequence)))
         return std::nullopt;
     const QString executable = releaseExecutable(root, *directory);
@@ -90,9 +90,9 @@ std::optional<InstalledBrowser> readCurrentInstallation(const QString& root) {
                             releaseSequence,
                             *directory,
                             QFileInfo(executable).absoluteFilePath(),
-                            optionalText(object, "previousVersion"),
+                            pointerText(object, "previousVersion"),
                             optionalSequence(object, "previousReleaseSequence"),
-                            optionalText(object, current ? "previousDirectory" : "previousVersion")};
+                            pointerText(object, current ? "previousDirectory" : "previousVersion")};
 }
 
 std::optional<InstalledBrowser> resolvePreviousInstallation(const QString& root,

@@ -1,6 +1,6 @@
-#include "features/browser/release/korvel_browser_host.h"
+#include "features/browser/data/korvel_browser_host.h"
 
-#include "features/browser/release/browser_release_error.h"
+#include "features/browser/domain/browser_release_error.h"
 
 #include <QProcess>
 #include <stdexcept>

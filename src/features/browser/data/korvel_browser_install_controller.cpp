@@ -1,9 +1,9 @@
-#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/data/korvel_browser_install_controller.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
-#include "features/browser/release/browser_release_error.h"
-#include "features/browser/release/korvel_browser_installer.h"
+#include "features/browser/domain/browser_release_error.h"
+#include "features/browser/data/korvel_browser_installer.h"
 
 namespace korvel::browser {
 

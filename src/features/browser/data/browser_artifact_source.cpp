@@ -1,11 +1,11 @@
-#include "features/browser/release/browser_artifact_source.h"
+#include "features/browser/data/browser_artifact_source.h"
 
 #include "core/errors/app_exception.h"
 #include "core/network/bounded_http_get.h"
 #include "core/services/app_update/release_server.h"
 #include "core/services/app_update/reply_wait.h"
 #include "core/utils/bounded_json.h"
-#include "features/browser/release/browser_release_error.h"
+#include "features/browser/domain/browser_release_error.h"
 
 #include <QNetworkReply>
 

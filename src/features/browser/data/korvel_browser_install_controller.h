@@ -2,7 +2,7 @@
 
 #include "core/utils/async/lifetime.h"
 #include "features/browser/data/browser_update_inbox_handler.h"
-#include "features/browser/release/korvel_browser_install_controls.h"
+#include "features/browser/domain/korvel_browser_install_controls.h"
 
 #include <memory>
 

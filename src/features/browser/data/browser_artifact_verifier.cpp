@@ -1,6 +1,6 @@
-#include "features/browser/release/browser_artifact_verifier.h"
+#include "features/browser/data/browser_artifact_verifier.h"
 
-#include "features/browser/release/browser_release_error.h"
+#include "features/browser/domain/browser_release_error.h"
 
 #include <QFile>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "features/browser/release/strict_base64url.h"
+#include "features/browser/domain/strict_base64url.h"
 
-#include "features/browser/release/browser_release_error.h"
+#include "features/browser/domain/browser_release_error.h"
 
 #include <sodium.h>
 

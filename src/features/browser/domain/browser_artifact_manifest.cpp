@@ -1,6 +1,6 @@
-#include "features/browser/release/browser_artifact_manifest.h"
+#include "features/browser/domain/browser_artifact_manifest.h"
 
-#include "features/browser/release/browser_release_error.h"
+#include "features/browser/domain/browser_release_error.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -11,7 +11,7 @@ namespace {
 constexpr qint64 kMinArchiveBytes = 10LL << 20;
 constexpr qint64 kMaxArchiveBytes = 1LL << 30;
 
-QString text(const Json& value) {
+QString manifestText(const Json& value) {
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 } // namespace
@@ -54,19 +54,20 @@ KorvelBrowserArtifactManifest KorvelBrowserArtifactManifest::fromJson(const Json
     const Json& download = payload["downloadUrl"];
     const Json& sha256 = payload["sha256"];
     const Json& size = payload["sizeBytes"];
-    if (!version.is_string() || !isReleaseVersion(text(version)) || !isReleaseSequence(sequence) ||
-        !download.is_string() || !sha256.is_string() || !digest.match(text(sha256)).hasMatch() ||
+    if (!version.is_string() || !isReleaseVersion(manifestText(version)) || !isReleaseSequence(sequence) ||
+        !download.is_string() || !sha256.is_string() || !digest.match(manifestText(sha256)).hasMatch() ||
         !isJsonIntegerIn(size, kMinArchiveBytes, kMaxArchiveBytes))
         throw BrowserReleaseError("browser_manifest_fields_invalid");
 
-    const QUrl downloadUrl(text(download), QUrl::StrictMode);
+    const QUrl downloadUrl(manifestText(download), QUrl::StrictMode);
     if (!isPlainHttpsUrl(downloadUrl) || downloadUrl.isRelative() ||
         !allowedHosts.contains(downloadUrl.host().toLower()))
         throw BrowserReleaseError("browser_download_origin_invalid");
     if (manifestUrl.scheme() != QLatin1String("https"))
         throw BrowserReleaseError("browser_manifest_origin_invalid");
 
-    return {text(version), sequence.get<qint64>(), downloadUrl, text(sha256).toLower(), size.get<qint64>()};
+    return {manifestText(version), sequence.get<qint64>(), downloadUrl, manifestText(sha256).toLower(),
+            size.get<qint64>()};
 }
 
 } // namespace korvel::browser

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/browser/release/browser_artifact_manifest.h"
-#include "features/browser/release/browser_manifest_verifier.h"
-#include "features/browser/release/browser_release_settings.h"
+#include "features/browser/domain/browser_artifact_manifest.h"
+#include "features/browser/domain/browser_manifest_verifier.h"
+#include "features/browser/domain/browser_release_settings.h"
 
 #include <QCoroTask>
 #include <QList>

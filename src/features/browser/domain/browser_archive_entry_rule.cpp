@@ -1,4 +1,4 @@
-#include "features/browser/release/browser_archive_entry_rule.h"
+#include "features/browser/domain/browser_archive_entry_rule.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/browser/release/browser_install_state.h"
+#include "features/browser/domain/browser_install_state.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/utils/async/lifetime.h"
-#include "features/browser/release/browser_install_pointer.h"
-#include "features/browser/release/browser_install_state.h"
+#include "features/browser/data/browser_install_pointer.h"
+#include "features/browser/domain/browser_install_state.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -61,10 +61,5 @@ private:
     bool m_cancelled = false;
     LifetimeScope m_scope;
 };
-
-// A positive result when the candidate is newer: by sequence when the
-// installed release has one, else by semantic version.
-int compareReleases(const QString& candidateVersion, qint64 candidateSequence,
-                    const QString& installedVersion, std::optional<qint64> installedSequence);
 
 } // namespace korvel::browser

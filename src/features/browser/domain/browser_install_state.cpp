@@ -1,4 +1,4 @@
-#include "features/browser/release/browser_install_state.h"
+#include "features/browser/domain/browser_install_state.h"
 
 #include <algorithm>
 #include <cmath>

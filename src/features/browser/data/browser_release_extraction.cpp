@@ -1,7 +1,7 @@
-#include "features/browser/release/browser_release_extraction.h"
+#include "features/browser/data/browser_release_extraction.h"
 
-#include "features/browser/release/browser_archive_entry_rule.h"
-#include "features/browser/release/browser_release_error.h"
+#include "features/browser/domain/browser_archive_entry_rule.h"
+#include "features/browser/domain/browser_release_error.h"
 
 #include <QDir>
 #include <QFile>

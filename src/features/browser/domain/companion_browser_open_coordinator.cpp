@@ -1,4 +1,4 @@
-#include "features/browser/release/companion_browser_open_coordinator.h"
+#include "features/browser/domain/companion_browser_open_coordinator.h"
 
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
@@ -6,7 +6,7 @@
 #include "core/utils/required_port.h"
 #include "features/browser/domain/browser_pending_chromium_url.h"
 #include "features/browser/domain/web_address.h"
-#include "features/browser/release/korvel_browser_install_controls.h"
+#include "features/browser/domain/korvel_browser_install_controls.h"
 
 namespace korvel::browser {
 
