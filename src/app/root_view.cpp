@@ -49,7 +49,7 @@
 #include "features/browser/domain/browser_experience.h"
 #include "features/browser/domain/browser_navigation_requests.h"
 #include "features/browser/domain/browser_pending_chromium_url.h"
-#include "features/browser/launcher/korvel_browser_launcher.h"
+#include "features/browser/presentation/launcher/korvel_browser_launcher.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/wiring/browser_preference_providers.h"
 #include "features/browser/presentation/browser_screen_state.h"

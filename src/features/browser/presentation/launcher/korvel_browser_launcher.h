@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/browser/launcher/launcher_status.h"
+#include "features/browser/presentation/launcher/launcher_status.h"
 
 #include <QObject>
 #include <QVariantList>

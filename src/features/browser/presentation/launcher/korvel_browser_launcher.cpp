@@ -1,4 +1,4 @@
-#include "features/browser/launcher/korvel_browser_launcher.h"
+#include "features/browser/presentation/launcher/korvel_browser_launcher.h"
 
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"

@@ -1,4 +1,4 @@
-#include "features/browser/launcher/launcher_status.h"
+#include "features/browser/presentation/launcher/launcher_status.h"
 
 #include <QStringList>
 
