@@ -31,7 +31,7 @@
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/domain/incident_providers.h"
 #include "features/incidents/data/incident_watcher.h"
-#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/wiring/incident_watcher_provider.h"
 #include "features/support/domain/support_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
 

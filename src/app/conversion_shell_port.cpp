@@ -7,7 +7,7 @@
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/domain/conversion_providers.h"
-#include "features/conversion/studio/studio_output_dir.h"
+#include "features/conversion/presentation/studio_output_dir.h"
 #include "features/shell/presentation/shell_conversions.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "features/browser/release/korvel_browser_install_controller.h"
-#include "features/browser/release_wiring/browser_release_providers.h"
+#include "features/browser/data/korvel_browser_install_controller.h"
+#include "features/browser/wiring/browser_release_providers.h"
 #include "features/capture/presentation/default_capture_service.h"
 #include "features/capture/presentation/desktop_multi_window_floating_window.h"
 #include "features/capture/presentation/capture_lifecycle_controller.h"
@@ -58,7 +58,7 @@
 #include "features/youtube_search/wiring/explore_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
-#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/wiring/incident_watcher_provider.h"
 #include "features/library/data/library_sync.h"
 #include "features/library/wiring/library_providers.h"
 #include "features/library/data/library_folder_deletion.h"
@@ -118,7 +118,7 @@
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/services/clipboard/clipboard_service.h"
-#include "features/conversion/studio/studio_launch.h"
+#include "features/conversion/presentation/studio_launch.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 // `unzip` where bsdtar is missing), and the peak resident memory of both.
 // Usage: bench_features_browser_release <scratch folder>
 #include "core/crypto/sha256.h"
-#include "features/browser/release/browser_release_extraction.h"
+#include "features/browser/data/browser_release_extraction.h"
 
 #include <QByteArray>
 #include <QDir>

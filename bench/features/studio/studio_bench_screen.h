@@ -6,7 +6,7 @@
 #include "core/ui/app_file_picker.h"
 #include "features/conversion/conversion_queue_fixture.h"
 #include "features/conversion/data/probe_media_use_case.h"
-#include "features/conversion/studio/studio_output_dir.h"
+#include "features/conversion/presentation/studio_output_dir.h"
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/studio/domain/studio_transcription.h"
 #include "features/studio/presentation/studio_presets_notifier.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/browser/release/browser_release_error.h"
-#include "features/browser/release/korvel_browser_install_controls.h"
+#include "features/browser/domain/browser_release_error.h"
+#include "features/browser/domain/korvel_browser_install_controls.h"
 
 #include <QList>
 

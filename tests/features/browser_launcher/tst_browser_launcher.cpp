@@ -1,6 +1,6 @@
 #include "core/l10n/app_localizations.h"
 #include "features/browser/domain/browser_pending_chromium_url.h"
-#include "features/browser/launcher/korvel_browser_launcher.h"
+#include "features/browser/presentation/launcher/korvel_browser_launcher.h"
 #include "fake_install_controls.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"

@@ -5,7 +5,7 @@
 #include "features/browser/domain/browser_navigation_requests.h"
 #include "features/browser/domain/browser_pending_chromium_url.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
-#include "features/browser/release/companion_browser_open_coordinator.h"
+#include "features/browser/domain/companion_browser_open_coordinator.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/crypto/sha256.h"
 #include "core/utils/json.h"
-#include "features/browser/release/browser_install_state.h"
-#include "features/browser/release/browser_manifest_verifier.h"
-#include "features/browser/release/browser_release_inventory.h"
-#include "features/browser/release/korvel_browser_host.h"
-#include "features/browser/release/strict_base64url.h"
+#include "features/browser/domain/browser_install_state.h"
+#include "features/browser/domain/browser_manifest_verifier.h"
+#include "features/browser/data/browser_release_inventory.h"
+#include "features/browser/data/korvel_browser_host.h"
+#include "features/browser/domain/strict_base64url.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/conversion/studio/studio_launch.h"
+#include "features/conversion/presentation/studio_launch.h"
 
 #include <QList>
 

@@ -5,7 +5,7 @@
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/incident_note_model.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
-#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/wiring/incident_watcher_provider.h"
 #include "features/incidents/wiring/incident_view_providers.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"

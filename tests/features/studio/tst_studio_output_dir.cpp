@@ -1,5 +1,5 @@
 #include "../../core/storage/preferences/memory_store_fixture.h"
-#include "features/conversion/studio/studio_output_dir.h"
+#include "features/conversion/presentation/studio_output_dir.h"
 #include "support/test_registry.h"
 
 #include <QTest>

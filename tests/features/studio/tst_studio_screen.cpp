@@ -4,7 +4,7 @@
 #include "core/ui/app_file_picker.h"
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/conversion/data/whisper_service.h"
-#include "features/conversion/studio/studio_output_dir.h"
+#include "features/conversion/presentation/studio_output_dir.h"
 #include "features/conversion/domain/ffmpeg_command_builder.h"
 #include "features/conversion/domain/subtitle_mux_arguments.h"
 #include "features/studio/domain/studio_text.h"

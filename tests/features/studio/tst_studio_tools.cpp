@@ -1,4 +1,4 @@
-#include "features/conversion/studio/studio_tools.h"
+#include "features/conversion/domain/studio_tools.h"
 #include "features/studio/domain/studio_catalogue.h"
 #include "features/studio/domain/studio_checks.h"
 #include "features/studio/domain/studio_outputs.h"

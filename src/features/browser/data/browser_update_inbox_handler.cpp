@@ -18,7 +18,7 @@ bool textEquals(const DownloadInboxPayload& request, const char* member, const s
     return found != request.end() && found->is_string() && found->get_ref<const std::string&>() == expected;
 }
 
-bool isReleaseVersion(const DownloadInboxPayload& request) {
+bool carriesReleaseVersion(const DownloadInboxPayload& request) {
     static const QRegularExpression pattern(
         QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+(?:-[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?$"));
     const auto found = request.find("version");
@@ -45,7 +45,7 @@ qint64 BrowserUpdateInboxHandler::requestedSequence(const DownloadInboxPayload& 
     const bool valid =
         request.is_object() && request.size() == 5 && version != request.end() && version->is_number() &&
         version->get<double>() == 3 && textEquals(request, "id", handoffId.toStdString()) &&
-        textEquals(request, "kind", "browserUpdate") && isReleaseVersion(request) &&
+        textEquals(request, "kind", "browserUpdate") && carriesReleaseVersion(request) &&
         sequence != request.end() && sequence->is_number_integer() && sequence->get<qint64>() >= 1 &&
         (sequence->is_number_unsigned() ? sequence->get<std::uint64_t>() <= std::uint64_t(kMaxReleaseSequence)
                                         : sequence->get<qint64>() <= kMaxReleaseSequence);

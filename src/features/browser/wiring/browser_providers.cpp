@@ -16,9 +16,9 @@
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
 #include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "features/browser/wiring/browser_preference_providers.h"
-#include "features/browser/release/companion_browser_open_coordinator.h"
-#include "features/browser/release/korvel_browser_install_controller.h"
-#include "features/browser/release_wiring/browser_release_providers.h"
+#include "features/browser/domain/companion_browser_open_coordinator.h"
+#include "features/browser/data/korvel_browser_install_controller.h"
+#include "features/browser/wiring/browser_release_providers.h"
 #include "features/browser/wiring/desktop_external_browser.h"
 
 namespace korvel {

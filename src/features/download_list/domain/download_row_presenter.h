@@ -2,7 +2,7 @@
 
 #include "core/utils/url/video_platform.h"
 #include "features/download_list/domain/download_list_helpers.h"
-#include "features/conversion/studio/studio_tools.h"
+#include "features/conversion/domain/studio_tools.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 
 #include <QColor>

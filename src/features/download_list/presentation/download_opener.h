@@ -5,7 +5,7 @@
 #include "core/platform/desktop/desktop_files.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_list/domain/play_queue_seed.h"
-#include "features/conversion/studio/studio_launch.h"
+#include "features/conversion/presentation/studio_launch.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_file_check.h"
 #include "features/playback_state/presentation/playback_queue_notifier.h"

@@ -7,8 +7,8 @@
 #include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/incidents/domain/failure_rows.h"
-#include "features/incidents/providers/incident_card_providers.h"
-#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/incidents/domain/incident_card_providers.h"
+#include "features/incidents/domain/incident_providers.h"
 
 namespace korvel {
 

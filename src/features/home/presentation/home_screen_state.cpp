@@ -2,7 +2,7 @@
 #include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "features/home/presentation/home_screen_state.h"
 
-#include "features/conversion/studio/studio_launch.h"
+#include "features/conversion/presentation/studio_launch.h"
 #include "features/home/presentation/home_screen_stores.h"
 
 #include "core/utils/async/lifetime.h"

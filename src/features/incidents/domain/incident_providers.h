@@ -8,6 +8,7 @@
 
 namespace korvel {
 
+class FailureRows;
 class IncidentFeedNotifier;
 
 // The maker's incident feed of this process, over the backend facade and the
@@ -16,5 +17,7 @@ class IncidentFeedNotifier;
 extern const Provider<IncidentFeedNotifier> incidentFeedProvider;
 // The advice the current feed publishes; follows every change of the feed.
 extern const Provider<StateCell<QList<FeedAdvice>>> feedAdviceProvider;
+// The failed and completed downloads' incident rows as the screens read them.
+extern const Provider<FailureRows> failureRowsProvider;
 
 } // namespace korvel

@@ -2,7 +2,7 @@
 
 #include "core/providers/current_value.h"
 #include "core/providers/provider.h"
-#include "features/incidents/providers/incident_card_providers.h"
+#include "features/incidents/domain/incident_card_providers.h"
 
 class QObject;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/conversion/studio/studio_tools.h"
+#include "features/conversion/domain/studio_tools.h"
 
 #include <QColor>
 #include <QList>

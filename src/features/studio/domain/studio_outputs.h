@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/conversion/domain/conversion_config.h"
-#include "features/conversion/studio/studio_tools.h"
+#include "features/conversion/domain/studio_tools.h"
 #include "features/studio/domain/studio_input.h"
 
 #include <optional>

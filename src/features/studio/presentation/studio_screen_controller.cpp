@@ -10,7 +10,7 @@
 #include "core/ui/app_file_picker.h"
 #include "core/utils/async/detach.h"
 #include "features/studio/domain/studio_ports.h"
-#include "features/conversion/studio/studio_output_dir.h"
+#include "features/conversion/presentation/studio_output_dir.h"
 #include "features/studio/domain/studio_catalogue.h"
 #include "features/studio/domain/studio_outputs.h"
 #include "features/studio/domain/studio_text.h"

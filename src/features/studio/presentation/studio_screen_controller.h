@@ -4,7 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/utils/async/lifetime.h"
 #include "features/conversion/domain/conversion_job.h"
-#include "features/conversion/studio/studio_launch.h"
+#include "features/conversion/presentation/studio_launch.h"
 #include "features/studio/domain/studio_checks.h"
 #include "features/studio/domain/studio_subtitles.h"
 #include "features/studio/domain/studio_transcription.h"

@@ -11,7 +11,7 @@
 #include "core/services/backend/telemetry_policy.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
 #include "features/browser/presentation/search_engine.h"
-#include "features/conversion/studio/studio_output_dir.h"
+#include "features/conversion/presentation/studio_output_dir.h"
 #include "features/playback_state/domain/hardware_decode.h"
 #include "features/settings/presentation/settings_files_flow.h"
 #include "features/settings/presentation/settings_notifier.h"
