@@ -77,6 +77,11 @@ QCoro::Task<BoundedHttpAnswer> boundedAnswer(QNetworkReply* started, TimerSource
     exchange->budget = limits.maxBodyBytes;
     const std::unique_ptr<QNetworkReply, ReplyCloser> reply(started);
     QNetworkReply* raw = reply.get();
+    // Without a bound, Qt's network thread keeps reading a body that arrives
+    // faster than it parses and hands nothing on while the socket has bytes:
+    // an endless body then grew the process until the time limit, unseen by
+    // the budget.
+    raw->setReadBufferSize(1 << 20);
     const std::weak_ptr<Exchange> weak = exchange;
     // Each arming replaces the last: first the head's (or the whole answer's)
     // limit, then, with a silence limit, one per pause of the body.
