@@ -63,27 +63,24 @@ run: build
 	@KORVEL_DENO=$(abspath $(TOOLS_DIR))/deno scripts/make-tool-catalog $(BUILD_DIR)/tool-catalog
 	KORVEL_TOOLS_CATALOG=$(abspath $(BUILD_DIR))/tool-catalog $(BUILD_DIR)/bin/korvel
 
-# A road counts as four processors, so that it never starves beside the
-# other programs; below 8 jobs that leaves it alone on the machine, waiting
-# on its media and its display (it keeps a quarter to three quarters of a
-# processor busy) while the other processors idle. There the other programs
-# run first and then the roads side by side, two for each job, with no more
+# The other programs run first, then the roads side by side, each on a
+# display of its own, waiting on its media and its display most of the time
+# (a road keeps a quarter to three quarters of a processor busy). A road
+# counts as four processors: below 8 jobs two run for each job, with no more
 # than two parts of the kill table at once (kill_table.json): on 2 cores
-# that took the roads from 1,389 s two at a time to 820-845 s, where four
-# at a time with the kill table unbounded starved its database part. One
-# processor keeps one road at a time. Both halves always run.
+# that took the roads from 1,389 s two at a time to 820-845 s, where four at
+# a time with the kill table unbounded starved its database part. From 8
+# jobs one runs for each job: on 15 cores the roads take 320 s that way,
+# where three at a time beside the other programs took the whole suite about
+# 16 minutes. One processor keeps one road at a time. Both halves always run.
 ROAD_LABELS = roads|kill_anywhere
-ROAD_JOBS = $(if $(filter 1,$(JOBS)),4,$(shell echo $$(( $(JOBS) * 8 ))))
+ROAD_JOBS = $(shell j=$(JOBS); if [ $$j -le 1 ]; then echo 4; elif [ $$j -lt 8 ]; then echo $$(( j * 8 )); else echo $$(( j * 4 )); fi)
 KILL_TABLE = $(abspath tests/roads/kill_anywhere/kill_table.json)
 test: build
-ifeq ($(shell test $(JOBS) -lt 8 && echo few),few)
 	cd $(BUILD_DIR) || exit 1; export QT_QPA_PLATFORM=offscreen; \
 		ctest --output-on-failure -j $(JOBS) -LE '$(ROAD_LABELS)'; others=$$?; \
 		ctest --output-on-failure -j $(ROAD_JOBS) --resource-spec-file $(KILL_TABLE) -L '$(ROAD_LABELS)'; roads=$$?; \
 		exit $$(( others | roads ))
-else
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-endif
 
 # CPack strips the programs; `make test` (label packaging) checks the files,
 # the desktop metadata and lintian's view of the Debian package.
