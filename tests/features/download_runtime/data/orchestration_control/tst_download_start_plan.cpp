@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(plan->extractAudio);
         QCOMPARE(plan->audioFormat, std::optional<QString>(format));
         QCOMPARE(plan->audioBitrateKbps, kbps);
-        QCOMPARE(plan->fetch.proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
+        QCOMPARE(plan->downloadOptions.proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
     }
 
     void aVideoRowTargetsTheHeightOfItsLabel() {
@@ -152,7 +152,7 @@ private Q_SLOTS:
                                    audio, mp4, 1080, false, video)));
         QCOMPARE(tall->videoFormat, std::optional<QString>(QStringLiteral("mp4")));
         QVERIFY(!tall->maxVideoHeight);
-        QCOMPARE(tall->fetch.socketTimeout, 30);
+        QCOMPARE(tall->downloadOptions.socketTimeout, 30);
         QVERIFY(isLease(tall->cookiesFile));
 
         const auto best =
@@ -228,7 +228,7 @@ private Q_SLOTS:
         const auto plan =
             waitTask(DownloadStartPlanBuilder(std::move(sources)).buildRetryPlanFromSettings(row));
         QVERIFY(plan && isLease(plan->cookiesFile));
-        QCOMPARE(plan->fetch.proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
+        QCOMPARE(plan->downloadOptions.proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
     }
 
     void aMissingSourceIsNamed_data() {
