@@ -36,13 +36,21 @@ bool isLease(const std::optional<QString>& cookiesFile) {
     return cookiesFile && QFileInfo(*cookiesFile).absolutePath() == leaseFolder() && QFile::exists(*cookiesFile);
 }
 
-// Opus audio and a proxy in the settings, no preset.
+// Opus audio, a proxy, a region, no chapters, a remux and a stricter pace
+// and archive in the settings, no preset.
 class FixedChoices final : public DownloadPlanChoices {
 public:
     SettingsState settings() const override {
         SettingsState settings;
         settings.audioCodecPreference = AudioCodecPreference::opus;
         settings.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
+        settings.geoBypass = true;
+        settings.geoBypassCountry = QStringLiteral("DE");
+        settings.embedChapters = false;
+        settings.forceRemux = true;
+        settings.archiveEnabled = true;
+        settings.socketTimeout = 45;
+        settings.maxRetries = 1;
         return settings;
     }
     std::optional<FormatPresetExtended> activePreset() const override { return std::nullopt; }
@@ -152,7 +160,13 @@ private Q_SLOTS:
                                    audio, mp4, 1080, false, video)));
         QCOMPARE(tall->videoFormat, std::optional<QString>(QStringLiteral("mp4")));
         QVERIFY(!tall->maxVideoHeight);
-        QCOMPARE(tall->downloadOptions.socketTimeout, 30);
+        // The file follows the settings; the fetch their proxy and region alone.
+        QCOMPARE(tall->downloadOptions, (DownloadOptions{.embedThumbnail = true,
+                                                         .embedMetadata = true,
+                                                         .forceRemux = true,
+                                                         .proxyUrl = QStringLiteral("http://127.0.0.1:3128"),
+                                                         .geoBypass = true,
+                                                         .geoBypassCountry = QStringLiteral("DE")}));
         QVERIFY(isLease(tall->cookiesFile));
 
         const auto best =
