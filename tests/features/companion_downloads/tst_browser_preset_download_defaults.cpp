@@ -40,6 +40,27 @@ private Q_SLOTS:
         QVERIFY(!defaults.needsSubtitleInventory);
     }
 
+    // A handoff fetches through the settings' proxy and region, with neither
+    // their archive and filters nor their pace.
+    void theFetchTakesOnlyTheRouteFromTheSettings() {
+        SettingsState settings;
+        settings.proxyUrl = u"http://127.0.0.1:3128"_s;
+        settings.geoBypass = true;
+        settings.geoBypassCountry = u"FR"_s;
+        settings.archiveEnabled = true;
+        settings.dateAfter = u"20240101"_s;
+        settings.socketTimeout = 5;
+        settings.forceRemux = true;
+        const DownloadOptions options = BrowserPresetDownloadDefaults::resolve({}, settings).downloadOptions;
+        QVERIFY(options.forceRemux);
+        QCOMPARE(options.proxyUrl, settings.proxyUrl);
+        QVERIFY(options.geoBypass);
+        QCOMPARE(options.geoBypassCountry, settings.geoBypassCountry);
+        QVERIFY(!options.archiveEnabled);
+        QCOMPARE(options.dateAfter, std::nullopt);
+        QCOMPARE(options.socketTimeout, DownloadOptions{}.socketTimeout);
+    }
+
     // Where the subtitle is settled: yt-dlp in its own pass, the page's
     // list when there is one, else the list is needed first; audio has none.
     void thePreferredSubtitle_data() {

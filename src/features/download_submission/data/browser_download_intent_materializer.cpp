@@ -231,9 +231,6 @@ BrowserDownloadIntentMaterializer::materialize(BrowserDownloadEnvelope envelope,
     request.savePath = folder.dataOrThrow();
     if (const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library())
         request.libraryFiling = LibraryFiling{.collectionId = library->defaultCollectionId()};
-    request.fetch.geoBypass = settings.geoBypass;
-    request.fetch.geoBypassCountry = settings.geoBypassCountry;
-    request.fetch.proxyUrl = settings.proxyUrl;
     request.cookiesNetscapeContent = credentials.cookies;
     request.resolvedMediaInfoJson = plan.resolvedInfoJson;
     request.youtubeRefreshFormat = plan.retryFormatSelector;

@@ -136,9 +136,6 @@ QCoro::Task<> LegacyInboxSubmission::extractAndDownload(browser::LegacyInboxDown
     request.savePath = folder;
     fileInLibrary(*services.submitter, request);
     request.startQueued = !settings.autoStartDownloads;
-    request.fetch.geoBypass = settings.geoBypass;
-    request.fetch.geoBypassCountry = settings.geoBypassCountry;
-    request.fetch.proxyUrl = settings.proxyUrl;
     request.cookiesNetscapeContent = download.cookies;
     BrowserPresetDownloadDefaults::applyTo(request, defaults);
     request.containerFormatPreference = settings.containerFormatPreference;
@@ -214,9 +211,9 @@ QCoro::Task<> LegacyInboxSubmission::startOneShot(browser::LegacyInboxDownload d
     request.quality = quality;
     request.savePath = folder;
     fileInLibrary(*services.submitter, request);
-    request.fetch.geoBypass = settings.geoBypass;
-    request.fetch.geoBypassCountry = settings.geoBypassCountry;
-    request.fetch.proxyUrl = settings.proxyUrl;
+    request.downloadOptions.geoBypass = settings.geoBypass;
+    request.downloadOptions.geoBypassCountry = settings.geoBypassCountry;
+    request.downloadOptions.proxyUrl = settings.proxyUrl;
     request.cookiesNetscapeContent = download.cookies;
     request.videoCodecPreference = settings.videoCodecPreference;
     request.audioCodecPreference = settings.audioCodecPreference;

@@ -42,7 +42,13 @@ BrowserDownloadDefaults resolve(const FormatPresetExtended& preset, const Settin
     defaults.subtitlesFormat = preset.subtitlesFormat.value_or(settings.subtitlesFormat);
     defaults.embedSubtitles = settings.embedSubtitles;
     defaults.includeAutoSubs = preset.includeAutoSubtitles.value_or(settings.includeAutoSubs);
-    defaults.downloadOptions = resolveDownloadOptions(settings, presetDownloadOptions(preset));
+    defaults.downloadOptions =
+        resolveDownloadOptions(settings, presetDownloadOptions(preset), {}, DownloadOptionPart::file);
+    // A handoff fetches through the settings' proxy and region, at the
+    // record's own pace and without the archive or the filters.
+    defaults.downloadOptions.proxyUrl = settings.proxyUrl;
+    defaults.downloadOptions.geoBypass = settings.geoBypass;
+    defaults.downloadOptions.geoBypassCountry = settings.geoBypassCountry;
     const QString location = preset.downloadSaveLocation().value_or(QString()).trimmed();
     if (!location.isEmpty())
         defaults.saveLocation = location;

@@ -25,6 +25,8 @@ struct BrowserDownloadDefaults {
     bool includeAutoSubs = false;
     bool autoSubsOnly = false;
     bool requireSubtitles = false;
+    // The file options by the preset and the settings, the settings' proxy
+    // and region; the rest of the fetch keeps the record's defaults.
     DownloadOptions downloadOptions;
     // The preset's own save location (the vault marker included), trimmed;
     // none when it has none.
@@ -49,8 +51,8 @@ struct Options {
 BrowserDownloadDefaults resolve(const FormatPresetExtended& preset, const SettingsState& settings,
                                 const Options& options = {});
 
-// Puts the codecs, frame rate, subtitles and file options the defaults give
-// into a download's request.
+// Puts the codecs, frame rate, subtitles and download options the defaults
+// give into a download's request.
 void applyTo(StartDownloadRequest& request, const BrowserDownloadDefaults& defaults);
 
 } // namespace BrowserPresetDownloadDefaults

@@ -164,7 +164,7 @@ QCoro::Task<bool> LinkRefresher::refresh(DownloadEntity row) {
     ExtractionRequest request;
     request.url = row.sourceUrl;
     if (const auto plan = RetryDownloadPlan::tryFromJsonString(row.executionPlanJson.value_or(QString())))
-        request.proxyUrl = plan->fetch.proxyUrl;
+        request.proxyUrl = plan->downloadOptions.proxyUrl;
     if (row.downloadMethod == DownloadMethod::ytdlp &&
         PlatformDetector::detectPlatform(row.sourceUrl) == VideoPlatform::unknown && row.sourceUrl != row.url) {
         request.sourcePageTitle = row.title;

@@ -82,7 +82,7 @@ private Q_SLOTS:
         const DownloadStartPlanBuilder plans = fixture.plans();
         const auto proxyOfNextStart = [&plans] {
             const std::optional<RetryDownloadPlan> plan = waitTask(plans.buildRetryPlanFromSettings(videoRow()));
-            return plan ? plan->fetch.proxyUrl : std::optional<QString>(QStringLiteral("no plan"));
+            return plan ? plan->downloadOptions.proxyUrl : std::optional<QString>(QStringLiteral("no plan"));
         };
         QCOMPARE(proxyOfNextStart(), std::optional<QString>());
 

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(road.starts.size(), 2);
         QStringList used;
         for (const StartDownloadRequest& request : road.starts)
-            used << request.fetch.proxyUrl.value_or(QString());
+            used << request.downloadOptions.proxyUrl.value_or(QString());
         QCOMPARE(used, expected);
     }
 

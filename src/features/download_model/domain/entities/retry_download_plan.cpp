@@ -15,16 +15,15 @@ using Plan = RetryDownloadPlan;
 using Member = std::variant<std::optional<QString> Plan::*, std::optional<qint64> Plan::*, bool Plan::*,
                             QStringList Plan::*, QString Plan::*,
                             std::optional<PlaybackPlatformTarget> Plan::*,
-                            std::optional<std::vector<ChapterRange>> Plan::*, DownloadOptions Plan::*,
-                            DownloadFetchOptions Plan::*>;
+                            std::optional<std::vector<ChapterRange>> Plan::*, DownloadOptionPart>;
 
 struct Key {
     const char* name;
     Member member;
 };
 
-// The persisted fields in their stored order; the download options and the
-// fetch options stand for their own keys; the run-time fields are absent on
+// The persisted fields in their stored order; each part of the download
+// options stands for its own run of keys; the run-time fields are absent on
 // purpose.
 const std::array<Key, 38> kKeys = {{
     {"format", &Plan::format},
@@ -52,7 +51,7 @@ const std::array<Key, 38> kKeys = {{
     {"includeAutoSubs", &Plan::includeAutoSubs},
     {"autoSubsOnly", &Plan::autoSubsOnly},
     {"requireSubtitles", &Plan::requireSubtitles},
-    {"downloadOptions", &Plan::downloadOptions},
+    {"downloadOptions", DownloadOptionPart::file},
     {"sponsorBlockEnabled", &Plan::sponsorBlockEnabled},
     {"sponsorBlockAction", &Plan::sponsorBlockAction},
     {"sponsorBlockCategories", &Plan::sponsorBlockCategories},
@@ -62,7 +61,7 @@ const std::array<Key, 38> kKeys = {{
     {"filenameTemplate", &Plan::filenameTemplate},
     {"requireProcessTreeContainment", &Plan::requireProcessTreeContainment},
     {"tiktokRemoveWatermark", &Plan::tiktokRemoveWatermark},
-    {"fetch", &Plan::fetch},
+    {"fetch", DownloadOptionPart::fetch},
     {"customPostprocessorArgs", &Plan::customPostprocessorArgs},
     {"selectedChapterRanges", &Plan::selectedChapterRanges},
 }};
@@ -93,9 +92,8 @@ struct Writer {
     const char* name;
 
     template <class Field> void operator()(Field Plan::*m) const { out[name] = value(plan, m); }
-    // The download and fetch options write their own keys.
-    void operator()(DownloadOptions Plan::*m) const { writeDownloadOptions(plan.*m, out); }
-    void operator()(DownloadFetchOptions Plan::*m) const { writeDownloadFetchOptions(plan.*m, out); }
+    // A part of the download options writes its own keys.
+    void operator()(DownloadOptionPart part) const { writeDownloadOptions(plan.downloadOptions, out, part); }
 
     static Json value(const Plan& plan, std::optional<QString> Plan::*m) { return textJson(plan.*m); }
     static Json value(const Plan& plan, std::optional<qint64> Plan::*m) {
@@ -122,9 +120,10 @@ struct Reader {
         const auto found = object.find(name);
         return found == object.end() || found->is_null() || read(plan, *found, m);
     }
-    // The download and fetch options read their own keys.
-    bool operator()(DownloadOptions Plan::*m) const { return readDownloadOptions(object, plan.*m); }
-    bool operator()(DownloadFetchOptions Plan::*m) const { return readDownloadFetchOptions(object, plan.*m); }
+    // A part of the download options reads its own keys.
+    bool operator()(DownloadOptionPart part) const {
+        return readDownloadOptions(object, plan.downloadOptions, part);
+    }
 
     static bool read(Plan& plan, const Json& value, std::optional<QString> Plan::*m) {
         if (!value.is_string())

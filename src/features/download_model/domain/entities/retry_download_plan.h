@@ -1,6 +1,5 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_fetch_options.h"
 #include "features/download_model/domain/entities/download_options.h"
 #include "features/media_types/domain/playback_policies.h"
 
@@ -75,7 +74,6 @@ struct RetryDownloadPlan {
     QString filenameTemplate = QStringLiteral("%(title)s.%(ext)s");
     bool requireProcessTreeContainment = false;
     bool tiktokRemoveWatermark = true;
-    DownloadFetchOptions fetch;
     QString customPostprocessorArgs;
     std::optional<std::vector<ChapterRange>> selectedChapterRanges;
 

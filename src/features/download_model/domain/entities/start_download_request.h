@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
-#include "features/download_model/domain/entities/download_fetch_options.h"
 #include "features/download_model/domain/entities/download_options.h"
 #include "features/download_model/domain/entities/download_source_identity_scope.h"
 #include "features/download_model/domain/entities/library_filing.h"
@@ -53,10 +52,9 @@ struct StartDownloadRequest {
     std::optional<QString> cookiesNetscapeContent;
     // A trusted local setting: a browser handoff never supplies it.
     QString customPostprocessorArgs;
-    // The thumbnail, metadata, chapters and remux the run applies to the file.
+    // The proxy, archive, filters and pace the run fetches with, and the
+    // thumbnail, metadata, chapters and remux it applies to the file.
     DownloadOptions downloadOptions;
-    // The proxy, archive, filters and pace the run fetches with.
-    DownloadFetchOptions fetch;
     bool embedSubtitles = false;
     bool enforceUniversalPlaybackProfile = false;
     QString filenameTemplate = QStringLiteral("%(title)s.%(ext)s");

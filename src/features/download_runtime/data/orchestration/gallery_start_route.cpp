@@ -81,8 +81,8 @@ QCoro::Task<Result<DownloadEntity>> GalleryStartRoute::createAndStart(StartDownl
     const Result<DownloadEntity> admitted = co_await std::move(admitting);
     if (admitted.isFailure() || admitted.dataOrThrow().status == DownloadStatus::queued)
         co_return admitted;
-    auto starting = m_gallery->start(admitted.dataOrThrow(), request.cookiesFile, cookies.browser, request.fetch.proxyUrl,
-                                     request.cookiesFileLease);
+    auto starting = m_gallery->start(admitted.dataOrThrow(), request.cookiesFile, cookies.browser,
+                                     request.downloadOptions.proxyUrl, request.cookiesFileLease);
     co_await std::move(starting);
     co_return created;
 }

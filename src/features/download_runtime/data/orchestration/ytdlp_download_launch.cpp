@@ -107,7 +107,6 @@ RetryDownloadPlan YtDlpDownloadLaunch::executionPlanFor(const StartDownloadReque
     p.filenameTemplate = r.filenameTemplate;
     p.requireProcessTreeContainment = r.requireProcessTreeContainment;
     p.tiktokRemoveWatermark = r.tiktokRemoveWatermark;
-    p.fetch = r.fetch;
     p.customPostprocessorArgs = r.customPostprocessorArgs;
     if (r.selectedChapterRanges) {
         std::vector<ChapterRange> ranges;

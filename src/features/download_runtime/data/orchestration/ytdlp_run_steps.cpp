@@ -30,7 +30,6 @@ void applyStoredRunOptions(YtDlpDownloadRequest& request, const RetryDownloadPla
     o.downloadOptions = p.downloadOptions;
     o.sponsorBlock = {p.sponsorBlockEnabled, p.sponsorBlockAction, p.sponsorBlockCategories};
     o.splitChapters = p.splitChapters;
-    o.fetch = p.fetch;
     if (p.targetVideoHeight) {
         o.targetVideoHeight = int(*p.targetVideoHeight);
     }

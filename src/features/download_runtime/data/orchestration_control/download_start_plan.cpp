@@ -174,8 +174,15 @@ void DownloadStartPlanBuilder::applyPresetOptions(RetryDownloadPlan& plan,
     plan.sponsorBlockEnabled = settings.sponsorBlockEnabled;
     plan.sponsorBlockAction = settings.sponsorBlockAction;
     plan.sponsorBlockCategories = settings.sponsorBlockCategories;
-    plan.downloadOptions =
-        resolveDownloadOptions(settings, preset ? presetDownloadOptions(*preset) : DownloadOptionOverrides{});
+    // The preset and the settings choose what is done to the file; the fetch
+    // keeps the proxy and region the rebuild gave it and the record's defaults.
+    DownloadOptions options =
+        resolveDownloadOptions(settings, preset ? presetDownloadOptions(*preset) : DownloadOptionOverrides{},
+                               {}, DownloadOptionPart::file);
+    options.proxyUrl = plan.downloadOptions.proxyUrl;
+    options.geoBypass = plan.downloadOptions.geoBypass;
+    options.geoBypassCountry = plan.downloadOptions.geoBypassCountry;
+    plan.downloadOptions = std::move(options);
 }
 
 QCoro::Task<std::optional<RetryDownloadPlan>>
@@ -216,12 +223,12 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     plan.cookiesFile = cookiesFile;
     plan.cookiesFileLease = authentication.lease;
     plan.cookiesFromBrowser = cookiesFromBrowser;
-    plan.fetch.proxyUrl = proxy;
+    plan.downloadOptions.proxyUrl = proxy;
     if (gallery) {
         co_return plan;
     }
-    plan.fetch.geoBypass = settings.geoBypass;
-    plan.fetch.geoBypassCountry = settings.geoBypassCountry;
+    plan.downloadOptions.geoBypass = settings.geoBypass;
+    plan.downloadOptions.geoBypassCountry = settings.geoBypassCountry;
 
     if (method == DownloadMethod::ytdlpSubtitle) {
         const QString extension = QFileInfo(row.filename).suffix();

@@ -48,7 +48,7 @@ RepositoryDownloadLauncher::startQueued(DownloadEntity row, std::optional<RetryD
                 AppException::download(QStringLiteral("The gallery-dl route is unavailable.")));
         }
         co_return co_await caught(m_routes.gallery->start(row, plan->cookiesFile, plan->cookiesFromBrowser,
-                                                          plan->fetch.proxyUrl, plan->cookiesFileLease));
+                                                          plan->downloadOptions.proxyUrl, plan->cookiesFileLease));
     }
     co_return co_await m_routes.control->retryDownload(row.id, false, false, std::move(plan));
 }

@@ -267,7 +267,7 @@ QCoro::Task<> DownloadControlOperations::routeRetry(DownloadEntity row, std::opt
         if (plan) {
             cookiesFile = plan->cookiesFile;
             cookiesFromBrowser = plan->cookiesFromBrowser;
-            proxyUrl = plan->fetch.proxyUrl;
+            proxyUrl = plan->downloadOptions.proxyUrl;
             cookiesFileLease = plan->cookiesFileLease;
         }
         co_await m_deps.gallery->start(row, cookiesFile, cookiesFromBrowser, proxyUrl, std::move(cookiesFileLease));

@@ -291,9 +291,9 @@ GalleryDownloadPlan GalleryDownloadPlan::forNewDownload(const StartDownloadReque
         static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
         plan.outputFilename += QStringLiteral("_v") + QString(*plan.range).replace(unsafe, QStringLiteral("_"));
     }
-    plan.proxyUrl = request.fetch.proxyUrl;
-    if (request.fetch.speedLimitBytes && *request.fetch.speedLimitBytes >= 1)
-        plan.speedLimitBytes = request.fetch.speedLimitBytes;
+    plan.proxyUrl = request.downloadOptions.proxyUrl;
+    if (request.downloadOptions.speedLimitBytes && *request.downloadOptions.speedLimitBytes >= 1)
+        plan.speedLimitBytes = request.downloadOptions.speedLimitBytes;
     plan.hasRecordedProxy = true;
     return plan;
 }

@@ -133,21 +133,21 @@ void postProcessingArguments(const YtDlpDownloadOptions& o, QStringList& args) {
 }
 
 void selectionArguments(const YtDlpDownloadOptions& o, QStringList& args) {
-    if (o.fetch.archiveEnabled && !isBlank(o.fetch.archiveFile)) {
-        args << QStringLiteral("--download-archive") << *o.fetch.archiveFile;
+    if (o.downloadOptions.archiveEnabled && !isBlank(o.downloadOptions.archiveFile)) {
+        args << QStringLiteral("--download-archive") << *o.downloadOptions.archiveFile;
     }
-    if (isCompactDate(o.fetch.dateAfter)) {
-        args << QStringLiteral("--dateafter") << *o.fetch.dateAfter;
+    if (isCompactDate(o.downloadOptions.dateAfter)) {
+        args << QStringLiteral("--dateafter") << *o.downloadOptions.dateAfter;
     }
-    if (isCompactDate(o.fetch.dateBefore)) {
-        args << QStringLiteral("--datebefore") << *o.fetch.dateBefore;
+    if (isCompactDate(o.downloadOptions.dateBefore)) {
+        args << QStringLiteral("--datebefore") << *o.downloadOptions.dateBefore;
     }
     QStringList filters;
-    if (o.fetch.minDuration && *o.fetch.minDuration > 0) {
-        filters << QStringLiteral("duration>=%1").arg(*o.fetch.minDuration);
+    if (o.downloadOptions.minDuration && *o.downloadOptions.minDuration > 0) {
+        filters << QStringLiteral("duration>=%1").arg(*o.downloadOptions.minDuration);
     }
-    if (o.fetch.maxDuration && *o.fetch.maxDuration > 0) {
-        filters << QStringLiteral("duration<=%1").arg(*o.fetch.maxDuration);
+    if (o.downloadOptions.maxDuration && *o.downloadOptions.maxDuration > 0) {
+        filters << QStringLiteral("duration<=%1").arg(*o.downloadOptions.maxDuration);
     }
     if (!filters.isEmpty()) {
         args << QStringLiteral("--match-filters") << filters.join(QStringLiteral(" & "));
@@ -155,17 +155,17 @@ void selectionArguments(const YtDlpDownloadOptions& o, QStringList& args) {
 }
 
 void networkArguments(const YtDlpDownloadOptions& o, Brand brand, QStringList& args) {
-    args << ytdlpProxyArgs(normalizeProxyUrl(o.fetch.proxyUrl));
-    args << ytdlpGeoBypassArgs(o.fetch.geoBypassCountry, o.fetch.geoBypass, brand);
-    args << QStringLiteral("--socket-timeout") << QString::number(std::max(1, o.fetch.socketTimeout));
-    args << QStringLiteral("--retries") << QString::number(std::max(0, o.fetch.maxRetries));
-    if (o.fetch.httpChunkSizeMb > 0) {
+    args << ytdlpProxyArgs(normalizeProxyUrl(o.downloadOptions.proxyUrl));
+    args << ytdlpGeoBypassArgs(o.downloadOptions.geoBypassCountry, o.downloadOptions.geoBypass, brand);
+    args << QStringLiteral("--socket-timeout") << QString::number(std::max(1, o.downloadOptions.socketTimeout));
+    args << QStringLiteral("--retries") << QString::number(std::max(0, o.downloadOptions.maxRetries));
+    if (o.downloadOptions.httpChunkSizeMb > 0) {
         args << QStringLiteral("--http-chunk-size")
-             << QString::number(o.fetch.httpChunkSizeMb) + QLatin1Char('M');
+             << QString::number(o.downloadOptions.httpChunkSizeMb) + QLatin1Char('M');
     }
-    args << QStringLiteral("-N") << QString::number(std::max(1, o.fetch.numSegments));
-    if (o.fetch.speedLimitBytes && *o.fetch.speedLimitBytes > 0) {
-        args << QStringLiteral("--limit-rate") << QString::number(*o.fetch.speedLimitBytes);
+    args << QStringLiteral("-N") << QString::number(std::max(1, o.downloadOptions.numSegments));
+    if (o.downloadOptions.speedLimitBytes && *o.downloadOptions.speedLimitBytes > 0) {
+        args << QStringLiteral("--limit-rate") << QString::number(*o.downloadOptions.speedLimitBytes);
     }
     if (!isBlank(o.userAgent)) {
         args << QStringLiteral("--user-agent") << *o.userAgent;
@@ -265,7 +265,7 @@ std::optional<QString> ytdlpProxyConfigText(const std::optional<QString>& proxyU
 
 std::optional<QString> ytdlpPrivateConfigText(const YtDlpDownloadRequest& request) {
     QStringList lines;
-    if (const auto proxy = ytdlpProxyConfigText(request.options.fetch.proxyUrl)) {
+    if (const auto proxy = ytdlpProxyConfigText(request.options.downloadOptions.proxyUrl)) {
         lines << proxy->trimmed();
     }
     if (!isBlank(request.options.referer)) {

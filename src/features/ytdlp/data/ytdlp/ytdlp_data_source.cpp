@@ -178,8 +178,8 @@ LoopbackRequestRelay::Upstream relayUpstreamOf(const YtDlpDownloadRequest& reque
     upstream.headers = request.options.headers;
     upstream.userAgent = request.options.userAgent;
     upstream.referer = request.options.referer;
-    upstream.proxyUrl = request.options.fetch.proxyUrl;
-    upstream.timeout = std::chrono::seconds(request.options.fetch.socketTimeout);
+    upstream.proxyUrl = request.options.downloadOptions.proxyUrl;
+    upstream.timeout = std::chrono::seconds(request.options.downloadOptions.socketTimeout);
     return upstream;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
-#include "features/download_model/domain/entities/download_fetch_options.h"
 #include "features/download_model/domain/entities/download_options.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
@@ -53,7 +52,6 @@ struct YtDlpDownloadOptions {
     YtDlpSponsorBlockOptions sponsorBlock;
     bool splitChapters = false;
     bool liveFromStart = false;
-    DownloadFetchOptions fetch;
     std::optional<QString> customPostprocessorArgs;
     QList<YtDlpChapterRange> selectedChapterRanges;
     bool forceKeyframesAtCuts = false;

@@ -46,20 +46,20 @@ RetryDownloadPlan fullPlan() {
     p.filenameTemplate = QStringLiteral("%(id)s.%(ext)s");
     p.requireProcessTreeContainment = true;
     p.tiktokRemoveWatermark = false;
-    p.fetch.proxyUrl = QStringLiteral("http://127.0.0.1:8080");
-    p.fetch.geoBypass = true;
-    p.fetch.geoBypassCountry = QStringLiteral("DE");
-    p.fetch.archiveEnabled = true;
-    p.fetch.archiveFile = QStringLiteral("/tmp/archive.txt");
-    p.fetch.dateAfter = QStringLiteral("20240101");
-    p.fetch.dateBefore = QStringLiteral("20250101");
-    p.fetch.minDuration = 10;
-    p.fetch.maxDuration = 3600;
-    p.fetch.socketTimeout = 60;
-    p.fetch.maxRetries = 9;
-    p.fetch.httpChunkSizeMb = 20;
-    p.fetch.numSegments = 4;
-    p.fetch.speedLimitBytes = 1'000'000;
+    p.downloadOptions.proxyUrl = QStringLiteral("http://127.0.0.1:8080");
+    p.downloadOptions.geoBypass = true;
+    p.downloadOptions.geoBypassCountry = QStringLiteral("DE");
+    p.downloadOptions.archiveEnabled = true;
+    p.downloadOptions.archiveFile = QStringLiteral("/tmp/archive.txt");
+    p.downloadOptions.dateAfter = QStringLiteral("20240101");
+    p.downloadOptions.dateBefore = QStringLiteral("20250101");
+    p.downloadOptions.minDuration = 10;
+    p.downloadOptions.maxDuration = 3600;
+    p.downloadOptions.socketTimeout = 60;
+    p.downloadOptions.maxRetries = 9;
+    p.downloadOptions.httpChunkSizeMb = 20;
+    p.downloadOptions.numSegments = 4;
+    p.downloadOptions.speedLimitBytes = 1'000'000;
     p.customPostprocessorArgs = QStringLiteral("-threads 2");
     p.selectedChapterRanges =
         std::vector<ChapterRange>{{std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
@@ -113,10 +113,10 @@ private Q_SLOTS:
         QVERIFY(plan);
         QCOMPARE(*plan, RetryDownloadPlan());
         QVERIFY(plan->tiktokRemoveWatermark);
-        QCOMPARE(plan->fetch.socketTimeout, 30);
-        QCOMPARE(plan->fetch.maxRetries, 5);
-        QCOMPARE(plan->fetch.httpChunkSizeMb, 10);
-        QCOMPARE(plan->fetch.numSegments, 1);
+        QCOMPARE(plan->downloadOptions.socketTimeout, 30);
+        QCOMPARE(plan->downloadOptions.maxRetries, 5);
+        QCOMPARE(plan->downloadOptions.httpChunkSizeMb, 10);
+        QCOMPARE(plan->downloadOptions.numSegments, 1);
         QCOMPARE(plan->filenameTemplate, QStringLiteral("%(title)s.%(ext)s"));
         QCOMPARE(plan->subtitlesFormat, QStringLiteral("srt"));
         QCOMPARE(plan->sponsorBlockAction, QStringLiteral("skip"));
@@ -130,14 +130,14 @@ private Q_SLOTS:
     // after many others is read afresh.
     void aTextReadAgainReadsAsItSays() {
         QString text = QStringLiteral(R"({"version": 1, "maxRetries": 7})");
-        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->fetch.maxRetries, 7);
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->downloadOptions.maxRetries, 7);
         text[text.size() - 2] = QLatin1Char('8'); // the same place, now another plan
-        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->fetch.maxRetries, 8);
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->downloadOptions.maxRetries, 8);
         for (int i = 0; i < 100; ++i) {
             const QString other = QStringLiteral(R"({"version": 1, "maxRetries": %1})").arg(100 + i);
-            QCOMPARE(RetryDownloadPlan::tryFromJsonString(other)->fetch.maxRetries, 100 + i);
+            QCOMPARE(RetryDownloadPlan::tryFromJsonString(other)->downloadOptions.maxRetries, 100 + i);
         }
-        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->fetch.maxRetries, 8);
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->downloadOptions.maxRetries, 8);
         QVERIFY(!RetryDownloadPlan::tryFromJsonString(QStringLiteral(R"({"version": 1, "maxRetries": 8)")));
     }
 
@@ -164,19 +164,19 @@ private Q_SLOTS:
                              R"("speedLimitBytes": 65536, "customPostprocessorArgs": "-threads 2"})";
         const auto plan = read(stored);
         QVERIFY(plan);
-        const DownloadFetchOptions expected{.proxyUrl = QStringLiteral("http://127.0.0.1:3128"),
-                                            .geoBypass = true,
-                                            .geoBypassCountry = QStringLiteral("FR"),
-                                            .archiveEnabled = true,
-                                            .archiveFile = QStringLiteral("/srv/.korvel_archive.txt"),
-                                            .dateAfter = QStringLiteral("20240101"),
-                                            .minDuration = 5,
-                                            .socketTimeout = 45,
-                                            .maxRetries = 2,
-                                            .httpChunkSizeMb = 0,
-                                            .numSegments = 3,
-                                            .speedLimitBytes = 65536};
-        QVERIFY(plan->fetch == expected);
+        const DownloadOptions expected{.proxyUrl = QStringLiteral("http://127.0.0.1:3128"),
+                                       .geoBypass = true,
+                                       .geoBypassCountry = QStringLiteral("FR"),
+                                       .archiveEnabled = true,
+                                       .archiveFile = QStringLiteral("/srv/.korvel_archive.txt"),
+                                       .dateAfter = QStringLiteral("20240101"),
+                                       .minDuration = 5,
+                                       .socketTimeout = 45,
+                                       .maxRetries = 2,
+                                       .httpChunkSizeMb = 0,
+                                       .numSegments = 3,
+                                       .speedLimitBytes = 65536};
+        QVERIFY(plan->downloadOptions == expected);
 
         const Json old = Json::parse(stored);
         const Json written = Json::parse(plan->toJsonString().toStdString());
@@ -216,11 +216,25 @@ private Q_SLOTS:
         const RetryDownloadPlan plan = fullPlan();
         const QString text = plan.toJsonString();
         const Json json = Json::parse(text.toStdString());
-        QCOMPARE(int(json.size()), 56);
-        QCOMPARE(json.begin().key(), std::string("version"));
+        // The stored order: the download options' file part after the
+        // subtitles, their fetch part after the watermark choice.
+        const std::vector<std::string> stored{
+            "version", "format", "sortOptions", "videoFormat", "audioFormat", "audioBitrateKbps",
+            "mergeFormatPriority", "remuxVideo", "recodeVideo", "extractAudio", "enforceUniversalPlaybackProfile",
+            "playbackTarget", "outputVideoCodec", "outputAudioCodec", "maxVideoHeight", "targetVideoHeight",
+            "forceKeyframesAtCuts", "skipDownload", "youtubeAvailability", "subtitlesEnabled", "subtitlesLanguages",
+            "subtitlesFormat", "embedSubtitles", "includeAutoSubs", "autoSubsOnly", "requireSubtitles",
+            "writeThumbnail", "embedThumbnail", "embedMetadata", "embedChapters", "forceRemux",
+            "sponsorBlockEnabled", "sponsorBlockAction", "sponsorBlockCategories", "splitChapters", "liveFromStart",
+            "isLiveStream", "filenameTemplate", "requireProcessTreeContainment", "tiktokRemoveWatermark",
+            "proxyUrl", "geoBypass", "geoBypassCountry", "archiveEnabled", "archiveFile", "dateAfter", "dateBefore",
+            "minDuration", "maxDuration", "socketTimeout", "maxRetries", "httpChunkSizeMb", "numSegments",
+            "speedLimitBytes", "customPostprocessorArgs", "selectedChapterRanges"};
+        std::vector<std::string> written;
+        for (auto it = json.begin(); it != json.end(); ++it)
+            written.push_back(it.key());
+        QVERIFY(written == stored);
         QCOMPARE(json["version"].get<int>(), 1);
-        QCOMPARE(std::next(json.begin()).key(), std::string("format"));
-        QCOMPARE((--json.end()).key(), std::string("selectedChapterRanges"));
         QCOMPARE(json["playbackTarget"].get<std::string>(), std::string("ios"));
         QCOMPARE(json["selectedChapterRanges"].dump(), std::string("[[0,1500],[90000,120250]]"));
         for (const char* secret : {"cookiesFile", "cookiesNetscapeContent", "cookiesFromBrowser",

@@ -140,7 +140,7 @@ private Q_SLOTS:
         request.videoInfo.uploader = QStringLiteral("ana");
         request.quality.encryptedUrl = locator;
         request.quality.mediaType = MediaType(type);
-        request.fetch.speedLimitBytes = 0;
+        request.downloadOptions.speedLimitBytes = 0;
         const GalleryDownloadPlan plan = GalleryDownloadPlan::forNewDownload(request, std::nullopt);
         QCOMPARE(QStringLiteral("range=%1 count=%2 image=%3 video=%4 name=%5")
                      .arg(plan.range.value_or(QStringLiteral("none")))

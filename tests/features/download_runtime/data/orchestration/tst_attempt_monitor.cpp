@@ -650,7 +650,7 @@ private Q_SLOTS:
         request.filenameTemplate = filenameTemplate;
         request.subtitlesEnabled = true;
         request.subtitlesLanguages = {QStringLiteral("de"), QStringLiteral("fr")};
-        request.fetch.speedLimitBytes = 65536;
+        request.downloadOptions.speedLimitBytes = 65536;
         const auto created = s.start(std::move(request), s.run.dependencies());
         QVERIFY(created.id > 0);
         s.settled(created.id);
@@ -662,10 +662,10 @@ private Q_SLOTS:
             QCOMPARE(sent.outputTemplate, outputTemplate);
             QCOMPARE(sent.subtitles.enabled, plan->subtitlesEnabled);
             QCOMPARE(sent.subtitles.languages, plan->subtitlesLanguages);
-            QCOMPARE(sent.options.fetch, plan->fetch);
+            QCOMPARE(sent.options.downloadOptions, plan->downloadOptions);
         }
         QCOMPARE(plan->subtitlesLanguages, (QStringList{"de", "fr"}));
-        QCOMPARE(plan->fetch.speedLimitBytes, std::optional<qint64>(65536));
+        QCOMPARE(plan->downloadOptions.speedLimitBytes, std::optional<qint64>(65536));
     }
 
     // A live download tells the source executions of its first bytes once

@@ -203,17 +203,16 @@ private Q_SLOTS:
         plan.extractAudio = true;
         plan.audioFormat = QStringLiteral("opus");
         plan.audioBitrateKbps = 160;
-        plan.fetch.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
-        plan.downloadOptions = {.embedChapters = true, .forceRemux = true};
+        plan.downloadOptions = {
+            .embedChapters = true, .forceRemux = true, .proxyUrl = QStringLiteral("http://127.0.0.1:3128")};
         r.runWith(endsWith(YtDlpDownloadCancelled{}), plan);
         QCOMPARE(r.engine->requests.size(), 1);
         const auto& options = r.engine->requests.first().options;
-        // A retry remuxes as the first run did.
+        // A retry remuxes and fetches as the first run did.
         QCOMPARE(options.downloadOptions, plan.downloadOptions);
         QVERIFY(options.extractAudio);
         QCOMPARE(options.audioFormat, std::optional<QString>(QStringLiteral("opus")));
         QCOMPARE(options.audioBitrateKbps, std::optional<int>(160));
-        QCOMPARE(options.fetch, plan.fetch);
         QVERIFY(r.engine->requests.first().requireProcessTreeContainment);
     }
 

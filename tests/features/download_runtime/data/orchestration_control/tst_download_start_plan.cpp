@@ -36,13 +36,21 @@ bool isLease(const std::optional<QString>& cookiesFile) {
     return cookiesFile && QFileInfo(*cookiesFile).absolutePath() == leaseFolder() && QFile::exists(*cookiesFile);
 }
 
-// Opus audio and a proxy in the settings, no preset.
+// Opus audio, a proxy, a region, no chapters, a remux and a stricter pace
+// and archive in the settings, no preset.
 class FixedChoices final : public DownloadPlanChoices {
 public:
     SettingsState settings() const override {
         SettingsState settings;
         settings.audioCodecPreference = AudioCodecPreference::opus;
         settings.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
+        settings.geoBypass = true;
+        settings.geoBypassCountry = QStringLiteral("DE");
+        settings.embedChapters = false;
+        settings.forceRemux = true;
+        settings.archiveEnabled = true;
+        settings.socketTimeout = 45;
+        settings.maxRetries = 1;
         return settings;
     }
     std::optional<FormatPresetExtended> activePreset() const override { return std::nullopt; }
@@ -135,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(plan->extractAudio);
         QCOMPARE(plan->audioFormat, std::optional<QString>(format));
         QCOMPARE(plan->audioBitrateKbps, kbps);
-        QCOMPARE(plan->fetch.proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
+        QCOMPARE(plan->downloadOptions.proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
     }
 
     void aVideoRowTargetsTheHeightOfItsLabel() {
@@ -152,7 +160,13 @@ private Q_SLOTS:
                                    audio, mp4, 1080, false, video)));
         QCOMPARE(tall->videoFormat, std::optional<QString>(QStringLiteral("mp4")));
         QVERIFY(!tall->maxVideoHeight);
-        QCOMPARE(tall->fetch.socketTimeout, 30);
+        // The file follows the settings; the fetch their proxy and region alone.
+        QCOMPARE(tall->downloadOptions, (DownloadOptions{.embedThumbnail = true,
+                                                         .embedMetadata = true,
+                                                         .forceRemux = true,
+                                                         .proxyUrl = QStringLiteral("http://127.0.0.1:3128"),
+                                                         .geoBypass = true,
+                                                         .geoBypassCountry = QStringLiteral("DE")}));
         QVERIFY(isLease(tall->cookiesFile));
 
         const auto best =
@@ -228,7 +242,7 @@ private Q_SLOTS:
         const auto plan =
             waitTask(DownloadStartPlanBuilder(std::move(sources)).buildRetryPlanFromSettings(row));
         QVERIFY(plan && isLease(plan->cookiesFile));
-        QCOMPARE(plan->fetch.proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
+        QCOMPARE(plan->downloadOptions.proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
     }
 
     void aMissingSourceIsNamed_data() {

@@ -242,7 +242,7 @@ private Q_SLOTS:
 
     void secretsStayOffTheCommandLine() {
         auto r = request();
-        r.options.fetch.proxyUrl = QStringLiteral("http://alice:s3cret@127.0.0.1:8080");
+        r.options.downloadOptions.proxyUrl = QStringLiteral("http://alice:s3cret@127.0.0.1:8080");
         r.options.headers = QStringList{QStringLiteral("Authorization: Bearer tok\"en\nX")};
         r.cookiesFile = QStringLiteral("/home/user/cookies.txt");
         auto files = runFiles();
@@ -263,7 +263,7 @@ private Q_SLOTS:
 
     void plainProxyGoesOnTheCommandLine() {
         auto r = request();
-        r.options.fetch.proxyUrl = QStringLiteral(" http://127.0.0.1:8080 ");
+        r.options.downloadOptions.proxyUrl = QStringLiteral(" http://127.0.0.1:8080 ");
         const auto args = ytdlpDownloadArguments(r, runFiles());
         QCOMPARE(args.at(args.indexOf("--proxy") + 1), QStringLiteral("http://127.0.0.1:8080"));
         QCOMPARE(ytdlpPrivateConfigText(r), std::nullopt);
@@ -274,10 +274,10 @@ private Q_SLOTS:
         r.options.extractAudio = true;
         r.options.audioFormat = QStringLiteral("m4a");
         r.options.audioBitrateKbps = 192;
-        r.options.fetch.minDuration = 10;
-        r.options.fetch.maxDuration = 600;
-        r.options.fetch.dateAfter = QStringLiteral("2024-01-01");
-        r.options.fetch.speedLimitBytes = 1000;
+        r.options.downloadOptions.minDuration = 10;
+        r.options.downloadOptions.maxDuration = 600;
+        r.options.downloadOptions.dateAfter = QStringLiteral("2024-01-01");
+        r.options.downloadOptions.speedLimitBytes = 1000;
         r.subtitles.enabled = true;
         r.subtitles.autoOnly = true;
         r.subtitles.languages = QStringList{QStringLiteral("en"), QStringLiteral("../evil")};

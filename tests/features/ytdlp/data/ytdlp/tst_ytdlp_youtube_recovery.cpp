@@ -114,8 +114,8 @@ private:
             auto r = fx.request(kWatchUrl, 31);
             r.outputTemplate = QStringLiteral("clip.%(ext)s");
             r.options.format = QStringLiteral("best");
-            r.options.fetch.httpChunkSizeMb = 0;
-            r.options.fetch.maxRetries = 1;
+            r.options.downloadOptions.httpChunkSizeMb = 0;
+            r.options.downloadOptions.maxRetries = 1;
             r.options.resolvedMediaInfoJson = infoJson(server.baseUrl());
             r.options.youtubeAttempt = youtube;
             r.options.youtubeRecoveryChainId = kChain;
