@@ -161,6 +161,14 @@ void ConversionDatasource::verifyOutput(const QString& outputPath, ConversionEve
     events.emitEvent(ConversionProgress::completed(output.size()));
 }
 
+void ConversionDatasource::reportOutcome(const std::optional<QString>& failure, const QString& outputPath,
+                                         ConversionEvents& events, std::optional<QString> completionLabel) {
+    if (failure)
+        events.emitEvent(ConversionProgress::failed(*failure));
+    else
+        verifyOutput(outputPath, events, std::move(completionLabel));
+}
+
 QCoro::Task<std::optional<MediaInfo>> ConversionDatasource::probeQuietly(QString path, std::optional<QString> jobId,
                                                                          QString lead) {
     auto probing = probeMediaInfo(path, jobId);
@@ -310,10 +318,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
                 throw ProcessCancelledException();
         }
     }
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, QStringLiteral("Conversion"));
+    reportOutcome(failure, outputPath, *events, QStringLiteral("Conversion"));
 }
 
 QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QString inputPath, QString jobId,
@@ -336,10 +341,7 @@ QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QStrin
     const Caught<std::optional<QString>> passed = co_await caught(std::move(passing));
     cleanUp();
     const std::optional<QString> failure = std::move(passed).dataOrThrow();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, QStringLiteral("Conversion"));
+    reportOutcome(failure, outputPath, *events, QStringLiteral("Conversion"));
 }
 
 QCoro::Task<std::optional<QString>> ConversionDatasource::runPasses(ConversionConfig config, QString inputPath,

@@ -231,10 +231,7 @@ QCoro::Task<> ConversionDatasource::runConcat(ConversionConfig config, QStringLi
         co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, totalMs, folder, events);
     if (!life)
         throw ProcessCancelledException();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, QStringLiteral("Concat"));
+    reportOutcome(failure, outputPath, *events, QStringLiteral("Concat"));
 }
 
 QCoro::Task<> ConversionDatasource::concatWithTransitions(ConversionConfig config, QStringList inputPaths,
@@ -296,10 +293,7 @@ QCoro::Task<> ConversionDatasource::runCrossFades(ConversionConfig config, QStri
         co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, faded > 0 ? faded : totalMs, {}, events);
     if (!life)
         throw ProcessCancelledException();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, std::nullopt);
+    reportOutcome(failure, outputPath, *events, std::nullopt);
 }
 
 } // namespace korvel

@@ -65,10 +65,7 @@ QCoro::Task<> ConversionDatasource::runSubtitleMux(ConversionConfig config, Dura
         co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, totalMs, {}, events);
     if (!life)
         throw ProcessCancelledException();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, std::nullopt);
+    reportOutcome(failure, outputPath, *events, std::nullopt);
 }
 
 } // namespace korvel
