@@ -169,6 +169,11 @@ void ConversionDatasource::reportOutcome(const std::optional<QString>& failure, 
         verifyOutput(outputPath, events, std::move(completionLabel));
 }
 
+void ConversionDatasource::logArguments(const QString& ffmpeg, const QStringList& arguments) {
+    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
+                      arguments.join(QLatin1Char(' ')));
+}
+
 QCoro::Task<std::optional<MediaInfo>> ConversionDatasource::probeQuietly(QString path, std::optional<QString> jobId,
                                                                          QString lead) {
     auto probing = probeMediaInfo(path, jobId);
@@ -277,8 +282,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
     }
     const qint64 totalMs = outputTotalMs(config, duration);
     appLogger().info(QStringLiteral("[ConversionDS] Starting conversion for job ") + jobId);
-    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
-                      first.join(QLatin1Char(' ')));
+    logArguments(ffmpeg, first);
     auto* runner = m_runner.get();
     std::optional<QString> failure = co_await runner->runFfmpeg(first, ffmpeg, jobId, totalMs, {}, events);
     if (!life)

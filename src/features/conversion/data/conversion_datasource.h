@@ -134,6 +134,8 @@ private:
     // checked as `verifyOutput` does.
     static void reportOutcome(const std::optional<QString>& failure, const QString& outputPath,
                               ConversionEvents& events, std::optional<QString> completionLabel);
+    // Logs, at debug level, the command line a run starts.
+    static void logArguments(const QString& ffmpeg, const QStringList& arguments);
     // Probes an input of a job; none when the probe fails, which is logged
     // under `lead`. A cancel goes on.
     QCoro::Task<std::optional<MediaInfo>> probeQuietly(QString path, std::optional<QString> jobId, QString lead);
