@@ -122,21 +122,9 @@ void HomeExecutionControl::reportPlaylistControlRefusals(qint64 succeeded, qint6
 HomeExecutionControl::ItemState HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(DownloadStatus status,
                                                                                                   bool recoveryPending)
 {
-    switch (status) {
-    case DownloadStatus::completed: return ItemState::completed;
-    case DownloadStatus::failed: return recoveryPending ? ItemState::queued : ItemState::failed;
-    case DownloadStatus::cancelled: return ItemState::cancelled;
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting: return ItemState::postProcessing;
-    case DownloadStatus::downloading:
-    case DownloadStatus::paused: return ItemState::downloading;
-    case DownloadStatus::pending:
-    case DownloadStatus::queued:
-    case DownloadStatus::waitingForNetwork: return ItemState::queued;
-    }
-    return ItemState::queued;
+    if (status == DownloadStatus::failed && recoveryPending)
+        return ItemState::queued;
+    return itemStateOf(status);
 }
 
 QCoro::Task<bool> HomeExecutionControl::isPausedAndUnfinished(QString executionId)
