@@ -229,8 +229,12 @@ function(korvel_benchmark name)
   korvel_apply_defaults(bench_${name})
 endfunction()
 
-# korvel_qml_module(<target> ...) is qt_add_qml_module over a korvel_area
-# target. The targets it generates beside that one (the plugin, its
+# korvel_qml_module(<target> URI <uri> [FOLDER_QML] ...) is qt_add_qml_module
+# over a korvel_area target, at version 1.0, under the /qt/qml resource prefix
+# and in the build folder's qml/ at the URI's path (Korvel.Ui.Core in
+# qml/Korvel/Ui/Core), where the programs and qmllint find every module.
+# FOLDER_QML takes every .qml file directly in the calling folder; the other
+# arguments go to qt_add_qml_module as they are. The targets it generates beside that one (the plugin, its
 # initialiser and the compiled QML's loader) take the same flags, the shared
 # precompiled header and unity units like every other target: on their own,
 # each of their units parses the QtQml headers again, about 4 s of CPU time.
@@ -255,7 +259,15 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "env QT_RCC_SOURCE_DATE_OVERRIDE
 find_program(KORVEL_TOOL_PYTHON python3 HINTS /usr/bin REQUIRED)
 set(KORVEL_QML_TOOL_LAUNCHER "${PROJECT_SOURCE_DIR}/tools/qml_tool.sh ${KORVEL_TOOL_PYTHON}")
 function(korvel_qml_module target)
-  qt_add_qml_module(${target} ${ARGN})
+  cmake_parse_arguments(ARG "FOLDER_QML" "URI" "" ${ARGN})
+  string(REPLACE "." "/" uri_path ${ARG_URI})
+  set(folder_qml)
+  if(ARG_FOLDER_QML)
+    file(GLOB folder_qml RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS *.qml)
+    list(PREPEND folder_qml QML_FILES)
+  endif()
+  qt_add_qml_module(${target} URI ${ARG_URI} VERSION 1.0 RESOURCE_PREFIX /qt/qml
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path} ${folder_qml} ${ARG_UNPARSED_ARGUMENTS})
   set_property(DIRECTORY PROPERTY RULE_LAUNCH_CUSTOM ${KORVEL_QML_TOOL_LAUNCHER})
   foreach(generated ${target}plugin ${target}plugin_init ${target}_qmlcache)
     if(TARGET ${generated})

@@ -14,9 +14,7 @@ const Provider<AppDatabase> databaseProvider(QStringLiteral("databaseProvider"),
         ref.watchShared(pathServiceProvider), AppConstants::databaseName(), processEnvironmentAs<Environment>());
     // Detached tasks may hold the database past the container; disposal ends
     // its file use all the same, before the application's folders go.
-    AppDatabase* raw = database.get();
-    ref.onDispose([raw] { raw->shutDown(); });
-    return database;
+    return endedAtDispose(ref, std::move(database), &AppDatabase::shutDown);
 });
 
 } // namespace korvel

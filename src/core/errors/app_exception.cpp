@@ -66,30 +66,28 @@ AppException AppException::network(QString message, std::optional<int> statusCod
     return e;
 }
 
-AppException AppException::download(QString message, std::optional<QString> url, Json data)
+AppException AppException::aboutDetail(Kind kind, QString message, std::optional<QString> detail, Json data)
 {
-    AppException e(Kind::download, std::move(message));
-    e.m_detail = std::move(url);
+    AppException e(kind, std::move(message));
+    e.m_detail = std::move(detail);
     e.m_data = std::move(data);
     e.finish();
     return e;
+}
+
+AppException AppException::download(QString message, std::optional<QString> url, Json data)
+{
+    return aboutDetail(Kind::download, std::move(message), std::move(url), std::move(data));
 }
 
 AppException AppException::storage(QString message, std::optional<QString> path, Json data)
 {
-    AppException e(Kind::storage, std::move(message));
-    e.m_detail = std::move(path);
-    e.m_data = std::move(data);
-    e.finish();
-    return e;
+    return aboutDetail(Kind::storage, std::move(message), std::move(path), std::move(data));
 }
 
 AppException AppException::permission(QString message, std::optional<QString> resource)
 {
-    AppException e(Kind::permission, std::move(message));
-    e.m_detail = std::move(resource);
-    e.finish();
-    return e;
+    return aboutDetail(Kind::permission, std::move(message), std::move(resource), Json());
 }
 
 AppException AppException::validation(QString message, std::optional<ValidationErrors> errors)

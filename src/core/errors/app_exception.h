@@ -53,6 +53,8 @@ public:
 
 private:
     AppException(Kind kind, QString message);
+    // A failure about one named thing (a url, a path, a resource).
+    static AppException aboutDetail(Kind kind, QString message, std::optional<QString> detail, Json data);
     void finish();
 
     Kind m_kind;

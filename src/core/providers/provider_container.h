@@ -3,6 +3,7 @@
 #include "core/providers/provider.h"
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <thread>
@@ -59,6 +60,17 @@ private:
     ProviderContainer& m_container;
     const ProviderBase& m_self;
 };
+
+// Hands `value` back, with `end` (a member such as `&Runner::stop`) to run on
+// it when this provider's value is disposed: a value that ends its own work
+// then, even while a holder keeps it.
+template <class T, class End>
+std::shared_ptr<T> endedAtDispose(ProviderRef& ref, std::shared_ptr<T> value, End end)
+{
+    T* raw = value.get();
+    ref.onDispose([raw, end] { std::invoke(end, raw); });
+    return value;
+}
 
 // Owns the values of providers: created on first read, disposed in reverse
 // order of creation. One container lives for the whole process; it is

@@ -58,6 +58,24 @@ template <class T> BackendClient::Parse<T> recordOf()
     return [](const Json& data) { return T::fromJson(data); };
 }
 
+// GETs the list of T at a fixed route.
+template <class T> QCoro::Task<Result<QList<T>>> listAt(std::shared_ptr<BackendClient> client, QString path)
+{
+    return catching<QList<T>>(
+        [client = std::move(client), path] { return client->get<QList<T>>(path, listOf<T>()); });
+}
+
+// POSTs `body` and reads one T back. The route is made inside the catch, so an
+// id that makes no route is a failed result like any other.
+template <class T>
+QCoro::Task<Result<T>> postForRecord(std::shared_ptr<BackendClient> client, std::function<QString()> route,
+                                     Json body)
+{
+    return catching<T>([client = std::move(client), route = std::move(route), body] {
+        return client->post<T>(route(), body, recordOf<T>());
+    });
+}
+
 bool nothing(const Json&)
 {
     return true;
@@ -99,23 +117,17 @@ QCoro::Task<Result<UpdateCheckResponse>> BackendService::checkUpdate(QString ver
 
 QCoro::Task<Result<QList<AnnouncementResponse>>> BackendService::getAnnouncements()
 {
-    return catching<QList<AnnouncementResponse>>([client = m_client] {
-        return client->get<QList<AnnouncementResponse>>(u"/announcements"_s, listOf<AnnouncementResponse>());
-    });
+    return listAt<AnnouncementResponse>(m_client, u"/announcements"_s);
 }
 
 QCoro::Task<Result<QList<FeatureFlagResponse>>> BackendService::getFlags()
 {
-    return catching<QList<FeatureFlagResponse>>([client = m_client] {
-        return client->get<QList<FeatureFlagResponse>>(u"/config/flags"_s, listOf<FeatureFlagResponse>());
-    });
+    return listAt<FeatureFlagResponse>(m_client, u"/config/flags"_s);
 }
 
 QCoro::Task<Result<QList<RemoteConfigResponse>>> BackendService::getRemoteConfig()
 {
-    return catching<QList<RemoteConfigResponse>>([client = m_client] {
-        return client->get<QList<RemoteConfigResponse>>(u"/config/remote"_s, listOf<RemoteConfigResponse>());
-    });
+    return listAt<RemoteConfigResponse>(m_client, u"/config/remote"_s);
 }
 
 QCoro::Task<Result<Json>> BackendService::getIncidentFeedRaw()
@@ -238,18 +250,14 @@ QCoro::Task<Result<TicketResponse>> BackendService::createTicket(QString categor
     Json body{{"subject", toStdString(subject)}, {"category", toStdString(category)}, {"message", toStdString(message)}};
     if (!diagnosticLog.isEmpty())
         body["diagnostic_log"] = toStdString(m_scrubber.scrubDiagnosticLog(diagnosticLog));
-    return catching<TicketResponse>([client = m_client, body] {
-        return client->post<TicketResponse>(u"/tickets"_s, body, recordOf<TicketResponse>());
-    });
+    return postForRecord<TicketResponse>(m_client, [] { return u"/tickets"_s; }, body);
 }
 
 QCoro::Task<Result<MessageResponse>> BackendService::sendTicketMessage(QString ticketId, QString content)
 {
     Json body{{"content", toStdString(content)}};
-    return catching<MessageResponse>([client = m_client, ticketId, body] {
-        return client->post<MessageResponse>(ticketPath(ticketId) + u"/messages"_s, body,
-                                             recordOf<MessageResponse>());
-    });
+    return postForRecord<MessageResponse>(
+        m_client, [ticketId] { return ticketPath(ticketId) + u"/messages"_s; }, body);
 }
 
 QCoro::Task<Result<QList<ConversationThreadDto>>> BackendService::getConversation()
@@ -314,9 +322,7 @@ QCoro::Task<Result<QList<MyIdeaDto>>> BackendService::listMyIdeas()
 
 QCoro::Task<Result<QList<SessionListResponse>>> BackendService::listAiSessions()
 {
-    return catching<QList<SessionListResponse>>([client = m_client] {
-        return client->get<QList<SessionListResponse>>(u"/assistant/sessions"_s, listOf<SessionListResponse>());
-    });
+    return listAt<SessionListResponse>(m_client, u"/assistant/sessions"_s);
 }
 
 QCoro::Task<Result<SessionResponse>> BackendService::getAiSession(QString chatId)
@@ -329,27 +335,21 @@ QCoro::Task<Result<SessionResponse>> BackendService::getAiSession(QString chatId
 QCoro::Task<Result<SessionResponse>> BackendService::createAiSession(QString message)
 {
     Json body{{"message", toStdString(message)}};
-    return catching<SessionResponse>([client = m_client, body] {
-        return client->post<SessionResponse>(u"/assistant/sessions"_s, body, recordOf<SessionResponse>());
-    });
+    return postForRecord<SessionResponse>(m_client, [] { return u"/assistant/sessions"_s; }, body);
 }
 
 QCoro::Task<Result<ChatResponse>> BackendService::sendAiMessage(QString chatId, QString message)
 {
     Json body{{"message", toStdString(message)}};
-    return catching<ChatResponse>([client = m_client, chatId, body] {
-        return client->post<ChatResponse>(sessionPath(chatId) + u"/messages"_s, body,
-                                          recordOf<ChatResponse>());
-    });
+    return postForRecord<ChatResponse>(
+        m_client, [chatId] { return sessionPath(chatId) + u"/messages"_s; }, body);
 }
 
 QCoro::Task<Result<EscalationResponse>> BackendService::escalateSession(QString chatId, QString subject)
 {
     Json body{{"subject", toStdString(subject)}};
-    return catching<EscalationResponse>([client = m_client, chatId, body] {
-        return client->post<EscalationResponse>(sessionPath(chatId) + u"/escalate"_s, body,
-                                                recordOf<EscalationResponse>());
-    });
+    return postForRecord<EscalationResponse>(
+        m_client, [chatId] { return sessionPath(chatId) + u"/escalate"_s; }, body);
 }
 
 } // namespace korvel

@@ -161,6 +161,19 @@ void ConversionDatasource::verifyOutput(const QString& outputPath, ConversionEve
     events.emitEvent(ConversionProgress::completed(output.size()));
 }
 
+void ConversionDatasource::reportOutcome(const std::optional<QString>& failure, const QString& outputPath,
+                                         ConversionEvents& events, std::optional<QString> completionLabel) {
+    if (failure)
+        events.emitEvent(ConversionProgress::failed(*failure));
+    else
+        verifyOutput(outputPath, events, std::move(completionLabel));
+}
+
+void ConversionDatasource::logArguments(const QString& ffmpeg, const QStringList& arguments) {
+    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
+                      arguments.join(QLatin1Char(' ')));
+}
+
 QCoro::Task<std::optional<MediaInfo>> ConversionDatasource::probeQuietly(QString path, std::optional<QString> jobId,
                                                                          QString lead) {
     auto probing = probeMediaInfo(path, jobId);
@@ -269,8 +282,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
     }
     const qint64 totalMs = outputTotalMs(config, duration);
     appLogger().info(QStringLiteral("[ConversionDS] Starting conversion for job ") + jobId);
-    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
-                      first.join(QLatin1Char(' ')));
+    logArguments(ffmpeg, first);
     auto* runner = m_runner.get();
     std::optional<QString> failure = co_await runner->runFfmpeg(first, ffmpeg, jobId, totalMs, {}, events);
     if (!life)
@@ -310,10 +322,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
                 throw ProcessCancelledException();
         }
     }
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, QStringLiteral("Conversion"));
+    reportOutcome(failure, outputPath, *events, QStringLiteral("Conversion"));
 }
 
 QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QString inputPath, QString jobId,
@@ -336,10 +345,7 @@ QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QStrin
     const Caught<std::optional<QString>> passed = co_await caught(std::move(passing));
     cleanUp();
     const std::optional<QString> failure = std::move(passed).dataOrThrow();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, QStringLiteral("Conversion"));
+    reportOutcome(failure, outputPath, *events, QStringLiteral("Conversion"));
 }
 
 QCoro::Task<std::optional<QString>> ConversionDatasource::runPasses(ConversionConfig config, QString inputPath,

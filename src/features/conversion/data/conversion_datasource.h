@@ -130,6 +130,12 @@ private:
     // without one, only a non-empty output does, and nothing is logged.
     static void verifyOutput(const QString& outputPath, ConversionEvents& events,
                              std::optional<QString> completionLabel);
+    // A run that failed reports its failure; one that did not has its output
+    // checked as `verifyOutput` does.
+    static void reportOutcome(const std::optional<QString>& failure, const QString& outputPath,
+                              ConversionEvents& events, std::optional<QString> completionLabel);
+    // Logs, at debug level, the command line a run starts.
+    static void logArguments(const QString& ffmpeg, const QStringList& arguments);
     // Probes an input of a job; none when the probe fails, which is logged
     // under `lead`. A cancel goes on.
     QCoro::Task<std::optional<MediaInfo>> probeQuietly(QString path, std::optional<QString> jobId, QString lead);

@@ -196,10 +196,7 @@ QCoro::Task<> ConversionDatasource::runDeepFilter(ConversionConfig config, Durat
                                            ffmpeg, jobId, totalMs, {}, events->mapped(band(0.65, 1.0)));
     if (!life)
         throw ProcessCancelledException();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, std::nullopt);
+    reportOutcome(failure, outputPath, *events, std::nullopt);
 }
 
 } // namespace korvel

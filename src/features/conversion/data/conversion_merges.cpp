@@ -225,16 +225,12 @@ QCoro::Task<> ConversionDatasource::runConcat(ConversionConfig config, QStringLi
         arguments = m_builder.buildConcatFilterArgs(config, inputPaths, outputPath, silentInputs(infos));
         appLogger().info(QStringLiteral("[ConversionDS] Starting concat (filter) for job ") + jobId);
     }
-    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
-                      arguments.join(QLatin1Char(' ')));
+    logArguments(ffmpeg, arguments);
     const std::optional<QString> failure =
         co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, totalMs, folder, events);
     if (!life)
         throw ProcessCancelledException();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, QStringLiteral("Concat"));
+    reportOutcome(failure, outputPath, *events, QStringLiteral("Concat"));
 }
 
 QCoro::Task<> ConversionDatasource::concatWithTransitions(ConversionConfig config, QStringList inputPaths,
@@ -287,8 +283,7 @@ QCoro::Task<> ConversionDatasource::runCrossFades(ConversionConfig config, QStri
     const QStringList arguments = m_builder.buildConcatWithTransitionArgs(
         durations, config, inputPaths, outputPath, transitionSeconds, silentInputs(infos));
     appLogger().info(QStringLiteral("[ConversionDS] Concat with transitions for job ") + jobId);
-    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
-                      arguments.join(QLatin1Char(' ')));
+    logArguments(ffmpeg, arguments);
     const double shortest = *std::min_element(durations.begin(), durations.end());
     const double t = std::max(std::min(transitionSeconds, shortest / 2), 0.1);
     const qint64 faded = qRound64(double(totalMs) - double(inputPaths.size() - 1) * t * 1000.0);
@@ -296,10 +291,7 @@ QCoro::Task<> ConversionDatasource::runCrossFades(ConversionConfig config, QStri
         co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, faded > 0 ? faded : totalMs, {}, events);
     if (!life)
         throw ProcessCancelledException();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, std::nullopt);
+    reportOutcome(failure, outputPath, *events, std::nullopt);
 }
 
 } // namespace korvel

@@ -46,14 +46,22 @@ ConversionSink ConversionRepositoryImpl::removingOutputOnFailure(ConversionSink 
     };
 }
 
-std::shared_ptr<ConversionRun> ConversionRepositoryImpl::launchFileJob(FileStep step, const ConversionJob& job,
-                                                                       ConversionSink sink) {
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::launchStep(FileStep step, const ConversionConfig& config,
+                                                                    Duration duration, const QString& inputPath,
+                                                                    const QString& jobId, const QString& outputPath,
+                                                                    ConversionSink sink) {
     const auto datasource = m_datasource;
     return launch(
-        [datasource, step, job](std::shared_ptr<ConversionEvents> events) {
-            return (*datasource.*step)(job.config, job.duration, job.inputPath, job.id, job.outputPath, events);
+        [=](std::shared_ptr<ConversionEvents> events) {
+            return (*datasource.*step)(config, duration, inputPath, jobId, outputPath, events);
         },
-        removingOutputOnFailure(std::move(sink), job.outputPath));
+        std::move(sink));
+}
+
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::launchFileJob(FileStep step, const ConversionJob& job,
+                                                                       ConversionSink sink) {
+    return launchStep(step, job.config, job.duration, job.inputPath, job.id, job.outputPath,
+                      removingOutputOnFailure(std::move(sink), job.outputPath));
 }
 
 std::shared_ptr<ConversionRun> ConversionRepositoryImpl::convertFile(const ConversionJob& job,
@@ -98,12 +106,8 @@ std::shared_ptr<ConversionRun> ConversionRepositoryImpl::denoiseWithDeepFilter(c
                                                                                const QString& jobId,
                                                                                const QString& outputPath,
                                                                                ConversionSink sink) {
-    const auto datasource = m_datasource;
-    return launch(
-        [=](std::shared_ptr<ConversionEvents> events) {
-            return datasource->denoiseWithDeepFilter(config, duration, inputPath, jobId, outputPath, events);
-        },
-        std::move(sink));
+    return launchStep(&ConversionDatasource::denoiseWithDeepFilter, config, duration, inputPath, jobId, outputPath,
+                      std::move(sink));
 }
 
 std::shared_ptr<ConversionRun> ConversionRepositoryImpl::muxSubtitleTracks(const ConversionConfig& config,
@@ -112,12 +116,8 @@ std::shared_ptr<ConversionRun> ConversionRepositoryImpl::muxSubtitleTracks(const
                                                                            const QString& jobId,
                                                                            const QString& outputPath,
                                                                            ConversionSink sink) {
-    const auto datasource = m_datasource;
-    return launch(
-        [=](std::shared_ptr<ConversionEvents> events) {
-            return datasource->muxSubtitleTracks(config, duration, inputPath, jobId, outputPath, events);
-        },
-        std::move(sink));
+    return launchStep(&ConversionDatasource::muxSubtitleTracks, config, duration, inputPath, jobId, outputPath,
+                      std::move(sink));
 }
 
 std::shared_ptr<ConversionRun>

@@ -56,10 +56,13 @@ private:
     std::shared_ptr<ConversionRun> launch(Operation operation, ConversionSink sink);
     // The sink removes the output after passing on a failure.
     static ConversionSink removingOutputOnFailure(ConversionSink sink, QString outputPath);
-    // One input file's job through one step of the data source, its output
-    // removed when it fails.
+    // One input file through one step of the data source.
     using FileStep = QCoro::Task<> (ConversionDatasource::*)(ConversionConfig, Duration, QString, QString, QString,
                                                              std::shared_ptr<ConversionEvents>);
+    std::shared_ptr<ConversionRun> launchStep(FileStep step, const ConversionConfig& config, Duration duration,
+                                              const QString& inputPath, const QString& jobId,
+                                              const QString& outputPath, ConversionSink sink);
+    // A job through one such step, its output removed when it fails.
     std::shared_ptr<ConversionRun> launchFileJob(FileStep step, const ConversionJob& job, ConversionSink sink);
 
     std::shared_ptr<ConversionDatasource> m_datasource;

@@ -96,8 +96,7 @@ QCoro::Task<std::optional<QString>> ConversionDatasource::runSplit(Duration dura
                  : m_builder.buildSplitArgs(readable, segmentSeconds, pattern);
     appLogger().info(asFrames ? QStringLiteral("[ConversionDS] Extracting a frame every %1s").arg(segmentSeconds)
                               : QStringLiteral("[ConversionDS] Splitting video into %1s segments").arg(segmentSeconds));
-    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
-                      arguments.join(QLatin1Char(' ')));
+    logArguments(ffmpeg, arguments);
     const qint64 totalMs = duration ? duration->count() : 0;
     const std::optional<QString> failure =
         co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, totalMs, outputFolder, events);

@@ -59,16 +59,12 @@ QCoro::Task<> ConversionDatasource::runSubtitleMux(ConversionConfig config, Dura
     const QList<SubtitleTrackSpec> tracks = *config.subtitleTracks;
     const QStringList arguments = buildSubtitleMuxArgs(config, tracks, inputPath, outputPath);
     appLogger().info(QStringLiteral("[ConversionDS] Muxing %1 subtitle track(s) for %2").arg(tracks.size()).arg(jobId));
-    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
-                      arguments.join(QLatin1Char(' ')));
+    logArguments(ffmpeg, arguments);
     const std::optional<QString> failure =
         co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, totalMs, {}, events);
     if (!life)
         throw ProcessCancelledException();
-    if (failure)
-        events->emitEvent(ConversionProgress::failed(*failure));
-    else
-        verifyOutput(outputPath, *events, std::nullopt);
+    reportOutcome(failure, outputPath, *events, std::nullopt);
 }
 
 } // namespace korvel

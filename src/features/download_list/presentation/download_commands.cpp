@@ -40,6 +40,19 @@ void announceWaitingForSlot(const DownloadFeedback& feedback, const QPointer<QOb
         feedback.show(view, AppSnackBar::Info, listText("downloads.startWaitingForSlot"));
 }
 
+// Awaits a start the target was asked for: one that waits for a free slot
+// says so, one the target refused shows its reason.
+QCoro::Task<> reportStart(QCoro::Task<bool> starting, DownloadFeedback feedback, QPointer<QObject> view,
+                          std::shared_ptr<DownloadCommandTarget> target, qint64 id) {
+    const bool ok = co_await std::move(starting);
+    if (ok)
+        announceWaitingForSlot(feedback, view, *target, id);
+    else
+        showMessage(feedback, view,
+                    DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
+                    MessageKind::failed);
+}
+
 } // namespace
 
 DownloadCommands::DownloadCommands(Deps deps)
@@ -59,25 +72,11 @@ QCoro::Task<> DownloadCommands::pause(View view, qint64 id) {
 }
 
 QCoro::Task<> DownloadCommands::resume(View view, qint64 id) {
-    const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target;
-    const bool ok = co_await target->resumeDownload(id);
-    if (ok)
-        announceWaitingForSlot(feedback, view, *target, id);
-    else
-        showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
-                    MessageKind::failed);
+    return reportStart(m_deps.target->resumeDownload(id), m_deps.feedback, view, m_deps.target, id);
 }
 
 QCoro::Task<> DownloadCommands::restartStalled(View view, qint64 id) {
-    const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target;
-    const bool ok = co_await target->restartStalledDownload(id);
-    if (ok)
-        announceWaitingForSlot(feedback, view, *target, id);
-    else
-        showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
-                    MessageKind::failed);
+    return reportStart(m_deps.target->restartStalledDownload(id), m_deps.feedback, view, m_deps.target, id);
 }
 
 QCoro::Task<bool> DownloadCommands::retry(View view, qint64 id, std::optional<RetrySource> source,

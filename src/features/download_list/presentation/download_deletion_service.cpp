@@ -129,15 +129,8 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
         const QSet<qint64> accepted = co_await std::move(task);
         if (!life)
             co_return;
-        if (m_deps.deselect)
-            m_deps.deselect(accepted);
-        if (accepted.size() < ids.size())
-            m_deps.feedback.show(view, AppSnackBar::Warning,
-                                 DownloadFeedback::partialFailure(int(accepted.size()), int(ids.size() - accepted.size())));
-        if (onAccepted) {
-            auto callback = onAccepted(accepted);
-            co_await std::move(callback);
-        }
+        auto settling = settleAccepted(view, accepted, ids.size(), std::move(onAccepted));
+        co_await std::move(settling);
         if (!accepted.isEmpty() && refresh) {
             auto again = refresh();
             co_await std::move(again);
@@ -149,6 +142,19 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
     // Rows whose records were not deleted show again.
     if (life)
         removePending(ids);
+}
+
+QCoro::Task<> DownloadDeletionService::settleAccepted(View view, QSet<qint64> accepted, qsizetype asked,
+                                                      Accepted onAccepted) {
+    if (m_deps.deselect)
+        m_deps.deselect(accepted);
+    if (accepted.size() < asked)
+        m_deps.feedback.show(view, AppSnackBar::Warning,
+                             DownloadFeedback::partialFailure(int(accepted.size()), int(asked - accepted.size())));
+    if (onAccepted) {
+        auto callback = onAccepted(accepted);
+        co_await std::move(callback);
+    }
 }
 
 QCoro::Task<> DownloadDeletionService::deleteOne(View view, DownloadEntity download, Accepted onAccepted,
@@ -237,15 +243,8 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
     const QSet<qint64> accepted = co_await std::move(task);
     if (!life)
         co_return true;
-    if (m_deps.deselect)
-        m_deps.deselect(accepted);
-    if (accepted.size() < ids.size())
-        m_deps.feedback.show(view, AppSnackBar::Warning,
-                             DownloadFeedback::partialFailure(int(accepted.size()), int(ids.size() - accepted.size())));
-    if (onAccepted) {
-        auto callback = onAccepted(accepted);
-        co_await std::move(callback);
-    }
+    auto settling = settleAccepted(view, accepted, ids.size(), std::move(onAccepted));
+    co_await std::move(settling);
     if (!accepted.isEmpty() && refresh) {
         try {
             auto again = refresh();

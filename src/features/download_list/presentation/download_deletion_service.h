@@ -76,6 +76,9 @@ private:
     void undo(quint64 serial);
     void fire(quint64 serial);
     QCoro::Task<> deleteStaged(View view, QSet<qint64> ids, Accepted onAccepted);
+    // Deselects the rows the target took, warns when it took fewer than the
+    // `asked`, and hands them to `onAccepted`.
+    QCoro::Task<> settleAccepted(View view, QSet<qint64> accepted, qsizetype asked, Accepted onAccepted);
     QCoro::Task<> deleteAndRefresh(View view, DownloadEntity download, bool deleteFile, Accepted onAccepted);
     QCoro::Task<> runRefresh(View view, Refresh refresh);
 

@@ -91,9 +91,7 @@ const Provider<DownloadQueueRunner>
         deps.timers = ref.readShared(timerSourceProvider);
         deps.log = logDownloads;
         auto runner = std::make_shared<DownloadQueueRunner>(std::move(deps));
-        DownloadQueueRunner* raw = runner.get();
-        ref.onDispose([raw] { raw->stop(); });
-        return runner;
+        return endedAtDispose(ref, std::move(runner), &DownloadQueueRunner::stop);
     });
 
 const Provider<DownloadStartNow>
@@ -109,9 +107,7 @@ const Provider<DownloadStartNow>
         deps.dispatchGuard = ref.readShared(downloadDispatchGuardProvider);
         deps.log = logDownloads;
         auto startNow = std::make_shared<DownloadStartNow>(std::move(deps));
-        DownloadStartNow* raw = startNow.get();
-        ref.onDispose([raw] { raw->stop(); });
-        return startNow;
+        return endedAtDispose(ref, std::move(startNow), &DownloadStartNow::stop);
     });
 
 const Provider<DownloadQueue> downloadQueueProvider(QStringLiteral("downloadQueueProvider"),

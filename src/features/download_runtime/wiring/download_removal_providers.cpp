@@ -25,9 +25,7 @@ const Provider<OrphanedThumbnails>
 const Provider<PendingRecoveries>
     downloadPendingRecoveriesProvider(QStringLiteral("downloadPendingRecoveriesProvider"), [](ProviderRef& ref) {
         auto pending = std::make_shared<PendingRecoveries>(ref.readShared(timerSourceProvider), logDownloads);
-        PendingRecoveries* raw = pending.get();
-        ref.onDispose([raw] { raw->clear(); });
-        return pending;
+        return endedAtDispose(ref, std::move(pending), &PendingRecoveries::clear);
     });
 
 const Provider<DownloadRemovals>

@@ -33,9 +33,7 @@ QCoro::Task<> rememberPreviewIn(std::shared_ptr<ExtractionHistoryNotifier> histo
 
 const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadProvider"), [](ProviderRef& ref) {
     auto road = std::make_shared<DownloadRoad>(downloadRoadPortsFrom(ref));
-    DownloadRoad* raw = road.get();
-    ref.onDispose([raw] { raw->dispose(); });
-    return road;
+    return endedAtDispose(ref, std::move(road), &DownloadRoad::dispose);
 });
 
 const Provider<DownloadSubmitter>

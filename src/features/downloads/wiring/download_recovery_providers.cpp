@@ -17,16 +17,6 @@
 
 namespace korvel {
 
-namespace {
-
-template <class T> std::shared_ptr<T> stoppedAtDispose(ProviderRef& ref, std::shared_ptr<T> built) {
-    T* raw = built.get();
-    ref.onDispose([raw] { raw->stop(); });
-    return built;
-}
-
-} // namespace
-
 const Provider<RecoveryAdmission>
     downloadRecoveryAdmissionProvider(QStringLiteral("downloadRecoveryAdmissionProvider"), [](ProviderRef& ref) {
         RecoveryAdmission::Deps deps;
@@ -37,7 +27,8 @@ const Provider<RecoveryAdmission>
         deps.settings = queueSettingsOf(ref);
         deps.list = ref.watchShared(downloadQueueListProvider);
         deps.log = logDownloads;
-        return stoppedAtDispose(ref, std::make_shared<RecoveryAdmission>(std::move(deps)));
+        return endedAtDispose(ref, std::make_shared<RecoveryAdmission>(std::move(deps)),
+                              &RecoveryAdmission::stop);
     });
 
 const Provider<RetryDispatch>
@@ -55,7 +46,7 @@ const Provider<RetryDispatch>
         deps.timers = ref.readShared(timerSourceProvider);
         deps.random = ref.readShared(downloadRandomProvider);
         deps.log = logDownloads;
-        return stoppedAtDispose(ref, std::make_shared<RetryDispatch>(std::move(deps)));
+        return endedAtDispose(ref, std::make_shared<RetryDispatch>(std::move(deps)), &RetryDispatch::stop);
     });
 
 const Provider<DownloadResumption>
@@ -72,7 +63,8 @@ const Provider<DownloadResumption>
         deps.settings = queueSettingsOf(ref);
         deps.list = ref.watchShared(downloadQueueListProvider);
         deps.log = logDownloads;
-        return stoppedAtDispose(ref, std::make_shared<DownloadResumption>(std::move(deps)));
+        return endedAtDispose(ref, std::make_shared<DownloadResumption>(std::move(deps)),
+                              &DownloadResumption::stop);
     });
 
 } // namespace korvel

@@ -69,6 +69,16 @@ QCoro::Task<QList<LibraryCollection>> collectionsOf(std::shared_ptr<AppDatabase>
     co_return co_await std::move(reading);
 }
 
+// A collection's folder under the Library Root, once the root is checked on disk.
+QCoro::Task<QString> collectionFolder(std::shared_ptr<AppDatabase> db, QString collectionId, QString root)
+{
+    auto validating = validatedRootOnDisk(root);
+    const QString validRoot = co_await std::move(validating);
+    auto reading = collectionsOf(db);
+    const QList<LibraryCollection> collections = co_await std::move(reading);
+    co_return LibraryFolders::resolvePath(validRoot, collectionId, collections);
+}
+
 QCoro::Task<> renameOnDisk(QString from, QString to)
 {
     auto rename = [from, to] { LibraryDisk::renameNoReplace(from, to); };
@@ -465,11 +475,8 @@ QCoro::Task<> LibraryCollectionChanges::deleteEmpty(std::shared_ptr<AppDatabase>
 QCoro::Task<> LibraryCollectionChanges::recreateFolder(std::shared_ptr<AppDatabase> db, QString collectionId,
                                                        QString root)
 {
-    auto validating = validatedRootOnDisk(root);
-    const QString validRoot = co_await std::move(validating);
-    auto reading = collectionsOf(db);
-    const QList<LibraryCollection> collections = co_await std::move(reading);
-    const QString folder = LibraryFolders::resolvePath(validRoot, collectionId, collections);
+    auto resolving = collectionFolder(db, collectionId, root);
+    const QString folder = co_await std::move(resolving);
     auto make = [folder] {
         LibraryPathPolicy::ensureCollectionDirectory(folder);
         const LibraryDisk::Entry entry = LibraryDisk::entryAt(folder);
@@ -484,11 +491,8 @@ QCoro::Task<> LibraryCollectionChanges::recreateFolder(std::shared_ptr<AppDataba
 QCoro::Task<bool> LibraryCollectionChanges::isFolderAvailable(std::shared_ptr<AppDatabase> db, QString collectionId,
                                                               QString root)
 {
-    auto validating = validatedRootOnDisk(root);
-    const QString validRoot = co_await std::move(validating);
-    auto reading = collectionsOf(db);
-    const QList<LibraryCollection> collections = co_await std::move(reading);
-    const QString folder = LibraryFolders::resolvePath(validRoot, collectionId, collections);
+    auto resolving = collectionFolder(db, collectionId, root);
+    const QString folder = co_await std::move(resolving);
     auto look = [folder] { return QFileInfo(folder).isDir(); };
     auto looking = runOnWorker(std::move(look));
     co_return co_await std::move(looking);

@@ -42,6 +42,25 @@ bool isTerminal(PlaylistExecutionItemState state)
     }
 }
 
+PlaylistExecutionItemState itemStateOf(DownloadStatus status)
+{
+    switch (status) {
+    case DownloadStatus::completed: return ItemState::completed;
+    case DownloadStatus::failed: return ItemState::failed;
+    case DownloadStatus::cancelled: return ItemState::cancelled;
+    case DownloadStatus::downloading:
+    case DownloadStatus::paused: return ItemState::downloading;
+    case DownloadStatus::postProcessing:
+    case DownloadStatus::merging:
+    case DownloadStatus::remuxing:
+    case DownloadStatus::converting: return ItemState::postProcessing;
+    case DownloadStatus::pending:
+    case DownloadStatus::queued:
+    case DownloadStatus::waitingForNetwork: return ItemState::queued;
+    }
+    return ItemState::queued;
+}
+
 PlaylistExecutionItemState aggregateDownloadState(const QList<PlaylistExecutionItemState>& states)
 {
     const auto any = [&states](std::initializer_list<ItemState> wanted) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "features/download_model/domain/entities/download_status.h"
 #include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QList>
@@ -29,6 +30,8 @@ QString toWireName(PlaylistExecutionItemState state);
 // Unknown names read as `failed`.
 PlaylistExecutionItemState playlistExecutionItemStateFromWire(const QString& name);
 bool isTerminal(PlaylistExecutionItemState state);
+// The state an item takes from its download's status.
+PlaylistExecutionItemState itemStateOf(DownloadStatus status);
 
 // One entry of an execution.
 struct PlaylistExecutionItem {

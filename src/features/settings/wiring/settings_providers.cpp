@@ -71,9 +71,7 @@ const Provider<SettingsNotifier> settingsProvider(QStringLiteral("settingsProvid
     auto notifier = std::make_shared<SettingsNotifier>(
         ref.readShared(settingsStoreProvider), ref.watchShared(settingsRepositoryProvider),
         ref.read(firstLaunchFolderProvider), ref.read(appProxyApplierProvider));
-    SettingsNotifier* raw = notifier.get();
-    ref.onDispose([raw] { raw->dispose(); });
-    return notifier;
+    return endedAtDispose(ref, std::move(notifier), &SettingsNotifier::dispose);
 });
 
 const Provider<QString> downloadPathProvider(QStringLiteral("downloadPathProvider"), [](ProviderRef& ref) {

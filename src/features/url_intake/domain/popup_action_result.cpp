@@ -2,50 +2,52 @@
 
 namespace korvel {
 
+namespace {
+
+// A result of `kind` about one operation on one source.
+PopupActionResult ofKind(PopupActionResult::Kind kind, std::optional<QString> operationId,
+                         std::optional<QString> sourceUrl)
+{
+    PopupActionResult result;
+    result.kind = kind;
+    result.operationId = std::move(operationId);
+    result.sourceUrl = std::move(sourceUrl);
+    return result;
+}
+
+} // namespace
+
 PopupActionResult PopupActionResult::startedWith(QString filename, std::optional<QString> notice,
                                                  std::optional<QString> operationId, std::optional<QString> sourceUrl)
 {
-    PopupActionResult result;
-    result.kind = Kind::started;
+    PopupActionResult result = ofKind(Kind::started, std::move(operationId), std::move(sourceUrl));
     result.filename = std::move(filename);
     result.containerRecodeNotice = std::move(notice);
-    result.operationId = std::move(operationId);
-    result.sourceUrl = std::move(sourceUrl);
     return result;
 }
 
 PopupActionResult PopupActionResult::completedWith(QString filename, QString savedPath,
                                                    std::optional<QString> operationId, std::optional<QString> sourceUrl)
 {
-    PopupActionResult result;
-    result.kind = Kind::completed;
+    PopupActionResult result = ofKind(Kind::completed, std::move(operationId), std::move(sourceUrl));
     result.filename = std::move(filename);
     result.savedPath = std::move(savedPath);
-    result.operationId = std::move(operationId);
-    result.sourceUrl = std::move(sourceUrl);
     return result;
 }
 
 PopupActionResult PopupActionResult::failedWith(QString message, std::optional<QString> errorCode,
                                                 std::optional<QString> operationId, std::optional<QString> sourceUrl)
 {
-    PopupActionResult result;
-    result.kind = Kind::failed;
+    PopupActionResult result = ofKind(Kind::failed, std::move(operationId), std::move(sourceUrl));
     result.message = std::move(message);
     result.errorCode = std::move(errorCode);
-    result.operationId = std::move(operationId);
-    result.sourceUrl = std::move(sourceUrl);
     return result;
 }
 
 PopupActionResult PopupActionResult::authRequiredFor(std::optional<QString> operationId,
                                                      std::optional<QString> sourceUrl)
 {
-    PopupActionResult result;
-    result.kind = Kind::authRequired;
-    result.operationId = std::move(operationId);
-    result.sourceUrl = std::move(sourceUrl);
-    return result;
+    return ofKind(Kind::authRequired, std::move(operationId), std::move(sourceUrl));
 }
 
 } // namespace korvel

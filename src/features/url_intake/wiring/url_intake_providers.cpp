@@ -53,9 +53,7 @@ const Provider<HomeDownloadController>
         if (engine) {
             controller->showExecutionNotices(*engine);
         }
-        HomeDownloadController* raw = controller.get();
-        ref.onDispose([raw] { raw->dispose(); });
-        return controller;
+        return endedAtDispose(ref, std::move(controller), &HomeDownloadController::dispose);
     });
 
 const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider(QStringLiteral("urlFieldErrorProvider"),
@@ -73,9 +71,7 @@ const Provider<ClipboardMonitorService>
         auto monitor = std::make_shared<ClipboardMonitorService>(
             std::make_unique<QtClipboardSource>(ref.readShared(clipboardTextReaderProvider)),
             ref.readShared(clockProvider));
-        ClipboardMonitorService* raw = monitor.get();
-        ref.onDispose([raw] { raw->dispose(); });
-        return monitor;
+        return endedAtDispose(ref, std::move(monitor), &ClipboardMonitorService::dispose);
     });
 
 const Provider<ClipboardRadarNotifier>

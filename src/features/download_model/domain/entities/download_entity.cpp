@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 #include "features/download_model/domain/entities/execution_plan_json.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "core/utils/hash_combine.h"
 #include "core/utils/json_fields.h"
 
@@ -132,17 +133,7 @@ bool DownloadEntity::canRetry() const
 
 bool DownloadEntity::canDelete() const
 {
-    switch (status) {
-    case DownloadStatus::downloading:
-    case DownloadStatus::paused:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-        return false;
-    default:
-        return true;
-    }
+    return !DownloadStatusFamily::isUnderway(status);
 }
 
 bool DownloadEntity::canStopAndSaveLiveRecording() const

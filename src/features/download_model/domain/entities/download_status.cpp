@@ -1,6 +1,7 @@
 #include "features/download_model/domain/entities/download_status.h"
 
 #include "core/utils/enum_names.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 namespace korvel {
 namespace {
@@ -20,18 +21,8 @@ DownloadStatus fromDbString(const QString& name)
 
 bool isActive(DownloadStatus status)
 {
-    switch (status) {
-    case DownloadStatus::pending:
-    case DownloadStatus::queued:
-    case DownloadStatus::downloading:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-        return true;
-    default:
-        return false;
-    }
+    return status == DownloadStatus::pending || status == DownloadStatus::queued
+        || DownloadStatusFamily::occupiesSlot(status);
 }
 
 QString displayLabelKey(DownloadStatus status)

@@ -18,6 +18,10 @@ bool occupiesSlot(DownloadStatus status) {
     return status == DownloadStatus::downloading || isPostProcessing(status);
 }
 
+bool isUnderway(DownloadStatus status) {
+    return status == DownloadStatus::paused || occupiesSlot(status);
+}
+
 bool isTerminal(DownloadStatus status) {
     return status == DownloadStatus::completed || status == DownloadStatus::failed ||
            status == DownloadStatus::cancelled;

@@ -8,6 +8,8 @@ namespace korvel::DownloadStatusFamily {
 bool occupiesSlot(DownloadStatus status);
 // postProcessing, merging, remuxing and converting.
 bool isPostProcessing(DownloadStatus status);
+// A slot's statuses or paused: a run is underway and holds the row's files.
+bool isUnderway(DownloadStatus status);
 // completed, failed and cancelled.
 bool isTerminal(DownloadStatus status);
 

@@ -7,6 +7,7 @@
 #include "features/download_runtime/data/download_store/daemon_download_commands.h"
 #include "features/download_runtime/data/orchestration_control/daemon_link_release.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 #include "core/errors/result.h"
 #include "features/extraction/domain/extraction/gallery_download_plan.h"
@@ -25,21 +26,6 @@ const QList<DownloadStatus> kCancellable = {
     DownloadStatus::postProcessing, DownloadStatus::merging, DownloadStatus::remuxing,
     DownloadStatus::converting, DownloadStatus::paused,    DownloadStatus::waitingForNetwork,
 };
-
-bool wasRunning(DownloadStatus status)
-{
-    switch (status) {
-    case DownloadStatus::downloading:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-    case DownloadStatus::paused:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isNativeMethod(const QString& method)
 {
@@ -114,7 +100,7 @@ QCoro::Task<> DownloadControlOperations::cancelAdmitted(qint64 id)
         co_await m_deps.repository->deleteBrowserSecrets(before.browserIntentId, id, before.url);
         co_return;
     }
-    const bool running = wasRunning(before.status);
+    const bool running = DownloadStatusFamily::isUnderway(before.status);
     if (isNativeMethod(before.downloadMethod))
         co_await stopNativeTask(before);
     if (isYtDlpMethod(before.downloadMethod)) {

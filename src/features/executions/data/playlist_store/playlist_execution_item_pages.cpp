@@ -71,21 +71,7 @@ QHash<qint64, QString> downloadStatusesOf(DatabaseSession& db, const QList<qint6
 // What an item's state becomes from one of its downloads' stored status.
 ItemState itemStateForStoredDownloadStatus(const QString& status)
 {
-    switch (DownloadStatusX::fromDbString(status)) {
-    case DownloadStatus::completed: return ItemState::completed;
-    case DownloadStatus::failed: return ItemState::failed;
-    case DownloadStatus::cancelled: return ItemState::cancelled;
-    case DownloadStatus::downloading:
-    case DownloadStatus::paused: return ItemState::downloading;
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting: return ItemState::postProcessing;
-    case DownloadStatus::pending:
-    case DownloadStatus::queued:
-    case DownloadStatus::waitingForNetwork: return ItemState::queued;
-    }
-    return ItemState::queued;
+    return itemStateOf(DownloadStatusX::fromDbString(status));
 }
 
 QString idListJson(const QList<qint64>& ids)

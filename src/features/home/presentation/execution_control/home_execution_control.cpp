@@ -8,6 +8,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/executions/domain/execution_notifications.h"
 #include "features/executions/domain/playlist_execution_controls.h"
@@ -33,35 +34,19 @@ namespace {
 using ExecState = PlaylistExecutionState;
 using Intent = PlaylistExecutionControlIntent;
 
-// Rows a pause of the linked downloads does not pause that may still run.
-bool controlMayStillRun(const DownloadEntity& download)
-{
-    switch (download.status) {
-    case DownloadStatus::downloading: return download.isOneShotBrowserPost();
-    case DownloadStatus::pending:
-    case DownloadStatus::queued:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-    case DownloadStatus::waitingForNetwork: return true;
-    default: return false;
-    }
-}
-
 // Still running after the pause; queued rows stay parked by the queue.
 bool controlStillRunning(DownloadStatus status)
 {
-    switch (status) {
-    case DownloadStatus::pending:
-    case DownloadStatus::downloading:
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting:
-    case DownloadStatus::waitingForNetwork: return true;
-    default: return false;
-    }
+    return status == DownloadStatus::pending || status == DownloadStatus::waitingForNetwork
+        || DownloadStatusFamily::occupiesSlot(status);
+}
+
+// Rows a pause of the linked downloads does not pause that may still run.
+bool controlMayStillRun(const DownloadEntity& download)
+{
+    if (download.status == DownloadStatus::downloading)
+        return download.isOneShotBrowserPost();
+    return download.status == DownloadStatus::queued || controlStillRunning(download.status);
 }
 
 QHash<qint64, DownloadEntity> controlDownloadsById(const DownloadsNotifier& downloads)
@@ -137,21 +122,9 @@ void HomeExecutionControl::reportPlaylistControlRefusals(qint64 succeeded, qint6
 HomeExecutionControl::ItemState HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(DownloadStatus status,
                                                                                                   bool recoveryPending)
 {
-    switch (status) {
-    case DownloadStatus::completed: return ItemState::completed;
-    case DownloadStatus::failed: return recoveryPending ? ItemState::queued : ItemState::failed;
-    case DownloadStatus::cancelled: return ItemState::cancelled;
-    case DownloadStatus::postProcessing:
-    case DownloadStatus::merging:
-    case DownloadStatus::remuxing:
-    case DownloadStatus::converting: return ItemState::postProcessing;
-    case DownloadStatus::downloading:
-    case DownloadStatus::paused: return ItemState::downloading;
-    case DownloadStatus::pending:
-    case DownloadStatus::queued:
-    case DownloadStatus::waitingForNetwork: return ItemState::queued;
-    }
-    return ItemState::queued;
+    if (status == DownloadStatus::failed && recoveryPending)
+        return ItemState::queued;
+    return itemStateOf(status);
 }
 
 QCoro::Task<bool> HomeExecutionControl::isPausedAndUnfinished(QString executionId)
