@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 #include <httplib.h>
 
@@ -115,6 +116,58 @@ bool RoadFixture::clickAndSettle(QPoint at) {
     const QImage before = windowPicture();
     m_display->click(m_app->at(at.x(), at.y()));
     return QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000));
+}
+
+namespace {
+
+// The toast's card, as the toast host lays it out: 420 px wide, 16 px in
+// from the window's right and bottom edges, its close button 28 px square
+// at the end of its row, 8 px in from the card's edge.
+constexpr int toastWidth = 420;
+constexpr int toastMargin = 16;
+constexpr int toastCloseFromRight = 8 + 14;
+
+int chroma(QRgb pixel) {
+    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+}
+
+} // namespace
+
+int RoadFixture::toastTop(const QImage& window) {
+    if (window.isNull() || window.width() < toastWidth + toastMargin || window.height() < 100)
+        return -1;
+    // The card's accent stripe runs down its start edge beside its plain
+    // face, from its top to the countdown along its bottom; a picture behind
+    // the corner (a video's bright bars) is coloured on both columns.
+    const int left = window.width() - toastMargin - toastWidth;
+    const int stripe = left + 2;
+    const int face = left + 8;
+    const int bottom = window.height() - toastMargin - 4;
+    int y = bottom;
+    while (y > 0 && chroma(window.pixel(stripe, y)) > 80 && chroma(window.pixel(face, y)) < 40)
+        --y;
+    // A card of one line is 48 px high.
+    return bottom - y >= 40 ? y : -1;
+}
+
+void RoadFixture::closeToast() {
+    int top = -1;
+    const bool shown = QTest::qWaitFor([&] { return (top = toastTop(windowPicture())) >= 0; }, roadBound(5000));
+    if (shown) {
+        // The close button stands in the middle of the card's row, which
+        // keeps 6 px above it and the 2 px countdown and 6 px below.
+        const QSize window = m_app->frame().size();
+        const int cardBottom = window.height() - toastMargin;
+        m_display->click(m_app->at(window.width() - toastMargin - toastCloseFromRight,
+                                   top + 6 + (cardBottom - top - 14) / 2));
+    }
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QImage now = windowPicture();
+                     return toastTop(now) < 0 && pictureSettled([&] { return now; });
+                 },
+                 roadBound(15000)),
+             shown ? "the toast's close button left it showing" : "the window never settled");
 }
 
 bool RoadFixture::pictureSettled(const std::function<QImage()>& picture) {

@@ -100,6 +100,17 @@ protected:
     bool clickInDialog(QPoint at);
     // Clicks `at` in the window and waits until the window has changed and settled.
     bool clickAndSettle(QPoint at);
+    // The top of the toast's card when one shows at the window's bottom-right
+    // corner, where the app puts it while no dialog is open in a
+    // left-to-right language; -1 when none does.
+    static int toastTop(const QImage& window);
+    // Closes the toast the last action brought, once it shows, by its close
+    // button, as a person does who has read it, and waits for the window to
+    // settle without it: a toast's countdown runs for six seconds and more,
+    // and the window never holds still under it. When none shows within a
+    // few seconds (it went before it was seen), the window settles as after
+    // any other step.
+    void closeToast();
     // Ends the app the way the desktop's session end does.
     void stopApp();
     // A home where Korvel ran once and installed its tools from the

@@ -77,23 +77,8 @@ class DetailPlayerRoadTest : public RoadFixture {
     }
     // Whether the panel's video shows the clip: its bars are bright
     // colours, where the list behind the panel is white and grey.
-    bool videoShowsPicture() const
-    {
-        const QImage window = windowPicture();
-        if (window.isNull())
-            return false;
-        const QRect area = panelVideo(window).adjusted(8, 8, -8, -8);
-        int coloured = 0;
-        int samples = 0;
-        for (int y = area.top(); y <= area.bottom(); y += 6) {
-            for (int x = area.left(); x <= area.right(); x += 6) {
-                ++samples;
-                if (QColor(window.pixel(x, y)).hsvSaturationF() > 0.5)
-                    ++coloured;
-            }
-        }
-        return samples > 0 && coloured * 5 > samples * 2;
-    }
+    bool videoShowsPicture() const { return videoShowsPicture(windowPicture()); }
+    bool videoShowsPicture(const QImage& window) const { return !window.isNull() && showsClip(window, panelVideo(window)); }
 
     // The floating video's picture, clear of its top bar, at the window's
     // bottom right.
@@ -118,21 +103,28 @@ class DetailPlayerRoadTest : public RoadFixture {
         return samples > 0 && coloured * 5 > samples * 2;
     }
     // The panel's header, with the title of what it shows.
-    QImage panelHeader() const
+    QImage panelHeader() const { return panelHeader(windowPicture()); }
+    QImage panelHeader(const QImage& window) const
     {
-        const QImage window = windowPicture();
         return window.isNull() ? window : window.copy(window.width() - m_panelWidth, 40, m_panelWidth, 52);
+    }
+    // The floating video's close button, at the right of its top bar.
+    QPoint floatingClose() const
+    {
+        const QSize window = m_app->frame().size();
+        return QPoint(window.width() - 38, window.height() - 227);
     }
     // The row at `y` (with the list's focus moved there by `key`) shown in
     // the panel's own player, the way a person gets it there: a click on the
     // row (after one that closes the panel, when it is open) plays it in the
     // floating video, Enter shows it in the panel, and the floating video's
-    // close hands the panel its player.
+    // close hands the panel its player. Each look at the window answers
+    // every question about it at once.
     bool showRowInPanel(int y, const QString& key)
     {
-        const bool panelOpen = videoShowsPicture();
-        if (panelOpen) {
-            const QImage open = panelHeader();
+        const QImage window = windowPicture();
+        if (videoShowsPicture(window)) {
+            const QImage open = panelHeader(window);
             m_display->click(m_app->at(firstRow.x(), y));
             if (!changesThenSettles([this] { return panelHeader(); }, open, roadBound(15000)))
                 return false;
@@ -146,11 +138,11 @@ class DetailPlayerRoadTest : public RoadFixture {
         m_display->key(QStringLiteral("Return"));
         if (!changesThenSettles([this] { return panelHeader(); }, closed, roadBound(15000)))
             return false;
-        m_display->click(m_app->at(windowPicture().width() - 38, windowPicture().height() - 227));
+        m_display->click(m_app->at(floatingClose().x(), floatingClose().y()));
         return QTest::qWaitFor(
             [&] {
                 const QImage w = windowPicture();
-                return !showsClip(w, floatingVideo(w)) && videoShowsPicture() && pictureSettled([this] { return panelHeader(); });
+                return !showsClip(w, floatingVideo(w)) && videoShowsPicture(w) && pictureSettled([&] { return panelHeader(w); });
             },
             roadBound(20000));
     }
@@ -277,10 +269,10 @@ private Q_SLOTS:
         QVERIFY2(changesThenSettles([this] { return panelTop(); }, quickStart, roadBound(15000)),
                  "Enter did not show the row in the panel");
         saveShot(QStringLiteral("detail-player-waiting"));
-        // The floating video's close button, at the right of its top bar. The panel
-        // then starts its own player, paused: it holds still once it is up.
+        // The floating video's close button. The panel then starts its own
+        // player, paused: it holds still once it is up.
         const QImage waiting = panelTop();
-        m_display->click(m_app->at(windowPicture().width() - 38, windowPicture().height() - 227));
+        m_display->click(m_app->at(floatingClose().x(), floatingClose().y()));
         QVERIFY2(QTest::qWaitFor([&] { const QImage w = windowPicture(); return !showsClip(w, floatingVideo(w)); },
                                  roadBound(15000)),
                  "the floating video did not close");
@@ -342,6 +334,8 @@ private Q_SLOTS:
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         ROAD_STEP(startFromUrlField(clipUrl()));
+        // Its toast closed, the window settles for the next paste.
+        ROAD_STEP(closeToast());
         QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
         ROAD_STEP(startFromUrlField(otherClipUrl()));
         QVERIFY(waitForStatus(otherClipUrl(), {QStringLiteral("completed")}, roadBound(120000)));

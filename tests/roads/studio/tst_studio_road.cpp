@@ -108,7 +108,7 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint previewCuts{620, 636};
 
     // A clip at a high bitrate, so that compressing it saves space.
-    static bool makeLargeClip(const QString& path, int seconds = 20) {
+    static bool makeLargeClip(const QString& path, int seconds) {
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
                      {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30",
@@ -127,12 +127,17 @@ class StudioRoadTest : public RoadFixture {
         }
         return found;
     }
-    // The wheel over the studio's right column: 5 scrolls down, 4 up.
-    void scrollFully(int button) {
-        for (int i = 0; i < 15; ++i)
-            m_display->click(m_app->at(processView.x(), processView.y()), button);
+    // `notches` turns of the wheel over `at`, as one quick spin of a
+    // person's wheel: 5 scrolls down, 4 up.
+    void turnWheel(QPoint at, int button, int notches) {
+        const QPoint on = m_app->at(at.x(), at.y());
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(on.x()), QString::number(on.y()),
+                            QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches),
+                            QStringLiteral("--delay"), QStringLiteral("25"), QString::number(button)});
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
     }
+    // The wheel over the studio's right column, past its end or its top.
+    void scrollFully(int button) { turnWheel(processView, button, 15); }
     void scrollToEnd() { scrollFully(5); }
     void scrollToTop() { scrollFully(4); }
     // The rail's Converter, a sidebar row (the sidebar scrolled to its end
@@ -140,9 +145,7 @@ class StudioRoadTest : public RoadFixture {
     void openToolOn(QPoint tool, const QString& clip, bool sidebarAtEnd = false) {
         QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
         if (sidebarAtEnd) {
-            for (int i = 0; i < 15; ++i)
-                m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
-            QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+            ROAD_STEP(turnWheel(sidebar, 5, 15));
             saveShot(QStringLiteral("studio-sidebar-end"));
         }
         QVERIFY2(clickAndSettle(tool), "the sidebar's row changed nothing");
@@ -229,7 +232,7 @@ private Q_SLOTS:
 
     void aPickedClipIsCompressedIntoTheStudioFolder() {
         const QString clip = m_work.filePath(QStringLiteral("holiday clip.mp4"));
-        QVERIFY(makeLargeClip(clip));
+        QVERIFY(makeLargeClip(clip, 6));
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
@@ -244,6 +247,7 @@ private Q_SLOTS:
         saveShot(QStringLiteral("studio-compress-panel"));
 
         m_display->click(m_app->at(runButton.x(), runButton.y()));
+        ROAD_STEP(closeToast());
         ROAD_STEP(waitForCompletedJob(clip));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         ROAD_STEP(scrollToEnd());
@@ -253,7 +257,7 @@ private Q_SLOTS:
         const QStringList outputs = filesEndingWith(QStringLiteral("/holiday clip_compressed.mp4"));
         QCOMPARE(outputs.size(), 1);
         QVERIFY2(QFileInfo(outputs.front()).absolutePath().endsWith(QStringLiteral(" Studio")), qPrintable(outputs.front()));
-        QVERIFY(std::abs(durationOf(outputs.front()) - 20) < 0.5);
+        QVERIFY(std::abs(durationOf(outputs.front()) - 6) < 0.5);
 
         ROAD_STEP(shotAt(1280, 800, QStringLiteral("studio-1280")));
         ROAD_STEP(shotAt(860, 800, QStringLiteral("studio-860")));
@@ -274,6 +278,7 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(startFromUrlField(url));
+        ROAD_STEP(closeToast());
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
         const QString downloaded = completedFile(url, m_clipSeconds);
         QVERIFY(!downloaded.isEmpty());
@@ -288,6 +293,7 @@ private Q_SLOTS:
         ROAD_STEP(scrollToEnd());
         QVERIFY2(clickAndSettle(mp3Chip), "the MP3 chip changed nothing");
         m_display->click(m_app->at(runButton.x(), runButton.y()));
+        ROAD_STEP(closeToast());
         ROAD_STEP(waitForCompletedJob(downloaded));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("row-studio-finished"));
@@ -320,6 +326,7 @@ private Q_SLOTS:
         QVERIFY2(clickAndSettle(savePreset), "the preset bar's Save opened nothing");
         m_display->type(QStringLiteral("Double"));
         m_display->key(QStringLiteral("Return"));
+        ROAD_STEP(closeToast());
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-preset-saved"));
 
@@ -332,6 +339,7 @@ private Q_SLOTS:
         ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-speed-panel"));
         m_display->click(m_app->at(runButton.x(), runButton.y()));
+        ROAD_STEP(closeToast());
         ROAD_STEP(waitForCompletedJob(clip));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-speed-finished"));
@@ -355,6 +363,7 @@ private Q_SLOTS:
         QVERIFY2(clickAndSettle(seekBarMiddle), "the preview's seek bar moved nothing");
         saveShot(QStringLiteral("studio-frames-seeked"));
         m_display->click(m_app->at(runButton.x(), runButton.y()));
+        ROAD_STEP(closeToast());
         ROAD_STEP(waitForCompletedJob(clip, " AND json_extract(config_json, '$.thumbnailTimestamp') BETWEEN 2.5 AND 3.5", 60000));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-frames-finished"));
@@ -377,6 +386,7 @@ private Q_SLOTS:
         const QByteArray left = "SELECT COUNT(*) FROM conversion_jobs WHERE input_path = '" + clip.toUtf8() + "'";
         QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), left) == 0; }, roadBound(20000)),
                  qPrintable(m_app->logTail()));
+        ROAD_STEP(closeToast());
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-library-removed"));
         // Removing keeps the file.
@@ -422,9 +432,7 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
-        for (int i = 0; i < 5; ++i)
-            m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(turnWheel(sidebar, 5, 5));
         QVERIFY2(clickAndSettle(mergeTool), "the sidebar's Merge changed nothing");
         saveShot(QStringLiteral("studio-merge-empty"));
         ROAD_STEP(openDialogWith(chooseMergeFiles, "the merge's choose files button"));
@@ -436,6 +444,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
         saveShot(QStringLiteral("studio-merge-two"));
         m_display->click(m_app->at(mergeRun.x(), mergeRun.y()));
+        ROAD_STEP(closeToast());
         ROAD_STEP(waitForCompletedJob(clip));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-merge-finished"));
@@ -453,14 +462,13 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(startFromUrlField(url));
+        ROAD_STEP(closeToast());
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
         const QString downloaded = completedFile(url, m_clipSeconds);
         QVERIFY(!downloaded.isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
         QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
-        for (int i = 0; i < 5; ++i)
-            m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(turnWheel(sidebar, 5, 5));
         QVERIFY2(clickAndSettle(mergeTool), "the sidebar's Merge changed nothing");
         saveShot(QStringLiteral("picker-merge-empty"));
         for (const QPoint fromDownloads : {mergeFromDownloads, moreFromDownloads}) {
@@ -539,19 +547,20 @@ private Q_SLOTS:
         saveShot(QStringLiteral("studio-subtitles-language-picker"));
         QVERIFY2(clickAndSettle(firstLanguage), "the picker's first language changed nothing");
         // The dialog opens on transcription; its last choice, import, is under the fold.
-        for (int i = 0; i < 10; ++i)
-            m_display->click(m_app->at(addTrackContent.x(), addTrackContent.y()), 5);
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(turnWheel(addTrackContent, 5, 10));
         saveShot(QStringLiteral("studio-subtitles-add-scrolled"));
         QVERIFY2(clickAndSettle(importSource), "the import choice changed nothing");
         saveShot(QStringLiteral("studio-subtitles-add-import"));
         ROAD_STEP(openDialogWith(addTrackConfirm, "the dialog's Add track"));
         ROAD_STEP(typeIntoDialogPathBar(srt, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(20000)));
+        ROAD_STEP(closeToast());
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
         // The imported track is listed, not opened.
         ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-subtitles-one-track"));
         m_display->click(m_app->at(saveSubtitledVideo.x(), saveSubtitledVideo.y()));
+        ROAD_STEP(closeToast());
         ROAD_STEP(waitForCompletedJob(clip, " AND output_path LIKE '%_subs.mp4'"));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-subtitles-saved"));
@@ -560,12 +569,17 @@ private Q_SLOTS:
         QCOMPARE(subtitleStreams(soft.front()), QStringLiteral("mov_text,eng"));
 
         // The row's .srt writes the track beside the other outputs.
-        QVERIFY2(clickAndSettle(exportTrackSrt), "the row's .srt changed nothing");
+        const QImage beforeExport = windowPicture();
+        m_display->click(m_app->at(exportTrackSrt.x(), exportTrackSrt.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeExport; }, roadBound(15000)),
+                 "the row's .srt changed nothing");
         QVERIFY(QTest::qWaitFor([&] { return filesEndingWith(QStringLiteral("/talk clip.en.srt")).size() == 1; },
                                 roadBound(10000)));
+        ROAD_STEP(closeToast());
         // The row's Burn in draws the line into the picture: the middle frame's
         // lower half differs from the clip's where the text stands.
         m_display->click(m_app->at(burnTrack.x(), burnTrack.y()));
+        ROAD_STEP(closeToast());
         ROAD_STEP(waitForCompletedJob(clip, " AND output_path LIKE '%_subtitled.mp4'"));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-subtitles-burnt"));
@@ -652,6 +666,7 @@ private Q_SLOTS:
         m_display->click(m_app->at(transcribeConfirm.x(), transcribeConfirm.y()));
         const QString heard = m_home->supportFolder() + QStringLiteral("/whisper/bin/heard.txt");
         QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(heard); }, roadBound(60000)), qPrintable(m_app->logTail()));
+        ROAD_STEP(closeToast());
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(20000)));
         saveShot(QStringLiteral("studio-subtitles-transcribed"));
         {
