@@ -261,6 +261,9 @@ class FollowingRoadTest : public RoadFixture {
         saveShot(QString::fromLatin1(shot));
     }
 
+public:
+    FollowingRoadTest() { m_toastCountdownAside = true; }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());

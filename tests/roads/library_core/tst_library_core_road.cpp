@@ -309,6 +309,9 @@ class LibraryCoreRoadTest : public RoadFixture {
 
     QString m_clipName;
 
+public:
+    LibraryCoreRoadTest() { m_toastCountdownAside = true; }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
