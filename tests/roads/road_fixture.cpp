@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
 #include <csignal>
@@ -201,7 +202,16 @@ bool RoadFixture::isPlain(const QImage& image) {
 
 QImage RoadFixture::windowPicture() const {
     const QImage screen = m_display->grab();
-    return screen.isNull() || !m_app ? screen : screen.copy(m_app->frame());
+    if (screen.isNull() || !m_app)
+        return screen;
+    QImage window = screen.copy(m_app->frame());
+    if (m_toastCountdownAside && window.height() > 18) {
+        // The toast stands 16 px clear of the window's bottom corners, its
+        // 2 px countdown at its foot.
+        QPainter painter(&window);
+        painter.fillRect(QRect(0, window.height() - 18, window.width(), 2), Qt::black);
+    }
+    return window;
 }
 
 bool RoadFixture::modalShowing() const {

@@ -60,6 +60,11 @@ protected:
     std::unique_ptr<KorvelProcess> m_app;
     // The brand the running app was started as; empty for the build's own.
     QString m_brand;
+    // When set, the window's pictures leave out the countdown of a toast,
+    // the thin bar along the toast's foot that shrinks for as long as it
+    // shows: a person goes on while a toast counts down, so a road that
+    // sets this waits for the rest of the window to hold still.
+    bool m_toastCountdownAside = false;
     QProcess m_clipboard;
 
     // The suite's display, bus, catalog and home; the server's routes are

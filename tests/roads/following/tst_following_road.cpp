@@ -58,9 +58,9 @@ else:
 
 // A person on a fresh Dunvale home opens Following from the rail, finds a
 // channel through the search sheet, follows it, finds its new uploads and
-// downloads one; an admission cut by a kill is offered again after the
-// restart; in the automatic mode the poller downloads a new upload alone,
-// and the desktop's toast of it opens the source.
+// downloads one; in the automatic mode the poller downloads a new upload
+// alone, and the desktop's toast of it opens the source; an admission cut
+// by a kill is offered again after the restart.
 class FollowingRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -81,9 +81,9 @@ class FollowingRoadTest : public RoadFixture {
     static constexpr QPoint watchSettingsItem{564, 469};
     // The watch settings' automatic mode.
     static constexpr QPoint autoDownloadCard{576, 436};
-    // The download buttons of the feed's first and second rows.
+    // The download buttons of the feed's first and third rows.
     static constexpr QPoint firstDownload{1083, 303};
-    static constexpr QPoint secondDownload{1083, 416};
+    static constexpr QPoint thirdDownload{1083, 529};
     // The root confirmation's "Use this folder", and a point of its blue fill.
     static constexpr QPoint useThisFolder{722, 448};
     static constexpr QPoint useThisFolderFill{662, 448};
@@ -261,92 +261,10 @@ class FollowingRoadTest : public RoadFixture {
         saveShot(QString::fromLatin1(shot));
     }
 
-private Q_SLOTS:
-    void initTestCase() {
-        ROAD_STEP(prepareSuite());
-        QDBusConnection desktop = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("road-desktop"));
-        QVERIFY2(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_notifications,
-                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals),
-                 "the notification server could not be put on the bus");
-        QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        m_clipSeconds = serveMadeClip("/road/clip-[0-9]+.mp4", 3);
-        if (QTest::currentTestFailed())
-            return;
-        m_server.start();
-        QVERIFY2(replaceCatalogYtdlp(m_catalog, followingYtdlp(m_server.baseUrl(), publishedFile(), holdFile())),
-                 "the catalog took no yt-dlp");
-    }
-    void cleanup() {
-        QFile::remove(holdFile());
-        finishRoad();
-        stopApp();
-    }
-
-    void findFollowAndDownloadAnUpload() {
-        m_home->reset();
-        QFile::remove(publishedFile());
-        ROAD_STEP(startDunvale());
-        saveShot(QStringLiteral("following-home"));
-        ROAD_STEP(openFollowing());
-        saveShot(QStringLiteral("following-empty"));
-        const QImage empty = windowPicture();
-
-        ROAD_STEP(followRoadChannel(followSource, "following"));
-        QVERIFY2(windowPicture() != empty, "the followed source is not listed");
-
-        ROAD_STEP(checkForTwoUploads(checkNow, "following-new-uploads"));
-
-        // The newest one downloaded from its row: the first download into
-        // the library asks for its folder once, known by its own button
-        // (Dunvale's dark rail reads as a dimmed window).
-        m_display->click(m_app->at(firstDownload.x(), firstDownload.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return useThisFolderShowing(); }, roadBound(60000)), "no root confirmation came");
-        const auto dialog = [this] { return windowPicture().copy(QRect(QPoint(336, 200), QSize(480, 320))); };
-        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
-        saveShot(QStringLiteral("following-root-confirmation"));
-        m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return !useThisFolderShowing(); }, roadBound(15000)),
-                 "the root confirmation stayed after its \"Use this folder\"");
-        ROAD_STEP(expectDownloaded(3));
-        ROAD_STEP(openFollowing());
-        saveShot(QStringLiteral("following-downloaded"));
-    }
-
-    // An admission the app was killed in fails as interrupted at the next
-    // start, and its row downloads it when pressed again.
-    void aKilledAdmissionIsOfferedAgain() {
-        QVERIFY2(discoveredUploads() == 3, "the first step left no uploads");
-        ROAD_STEP(startDunvale());
-        ROAD_STEP(openFollowing());
-        QFile hold(holdFile());
-        QVERIFY(hold.open(QIODevice::WriteOnly));
-        hold.close();
-        m_display->click(m_app->at(secondDownload.x(), secondDownload.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return uploadIn(2, "admitting") == 1; }, roadBound(30000)),
-                 "the upload's admission did not begin");
-        saveShot(QStringLiteral("following-admitting"));
-        m_app->signal(SIGKILL);
-        QVERIFY(m_app->waitForExit(roadBound(10000)));
-        QFile::remove(holdFile());
-        QCOMPARE(uploadIn(2, "admitting"), 1);
-
-        ROAD_STEP(startDunvale());
-        QVERIFY2(QTest::qWaitFor([&] { return uploadIn(2, "failed", "interrupted") == 1; }, roadBound(30000)),
-                 "the cut admission was not failed as interrupted");
-        ROAD_STEP(openFollowing());
-        saveShot(QStringLiteral("following-interrupted"));
-        m_display->click(m_app->at(secondDownload.x(), secondDownload.y()));
-        QVERIFY2(waitForStatus(clipUrl(2), {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
-        QVERIFY2(!completedFile(clipUrl(2), m_clipSeconds).isEmpty(), "the upload was not downloaded whole");
-        QVERIFY2(QTest::qWaitFor([&] { return uploadIn(2, "admitted") == 1; }, roadBound(30000)), "the upload was not admitted");
-    }
-
-    // Watch settings set to download automatically: the poller downloads
-    // the next upload alone, and its toast opens Following on the source.
-    void theAutomaticModeDownloadsAlone() {
-        QVERIFY2(discoveredUploads() == 3, "the first step left no uploads");
-        ROAD_STEP(startDunvale());
-        ROAD_STEP(openFollowing());
+    // On Following, the source's watch settings set to download
+    // automatically: the poller downloads the next upload alone, and its
+    // toast opens Following on the source.
+    void letThePollerDownloadAlone() {
         ROAD_STEP(openSourceActions("following-source-menu"));
         m_display->click(m_app->at(watchSettingsItem.x(), watchSettingsItem.y()));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
@@ -379,7 +297,7 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return count("SELECT COUNT(*) FROM subscribed_channels WHERE is_paused = 0") == 1; },
                                  roadBound(15000)),
                  "Resume resumed nothing");
-        QCOMPARE(count("SELECT COUNT(*) FROM downloads"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM downloads"), 1);
         QVERIFY2(QTest::qWaitFor([&] { return discoveredUploads() == 4; }, roadBound(150000)),
                  "the poller found no new upload");
         QVERIFY2(waitForStatus(clipUrl(4), {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
@@ -398,6 +316,92 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return sourceSelected() && screenSettled(); }, roadBound(15000)),
                  "the toast did not open Following on its source");
         saveShot(QStringLiteral("following-toast-opened"));
+    }
+
+public:
+    FollowingRoadTest() { m_toastCountdownAside = true; }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ROAD_STEP(prepareSuite());
+        QDBusConnection desktop = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("road-desktop"));
+        QVERIFY2(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_notifications,
+                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals),
+                 "the notification server could not be put on the bus");
+        QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        m_clipSeconds = serveMadeClip("/road/clip-[0-9]+.mp4", 3);
+        if (QTest::currentTestFailed())
+            return;
+        m_server.start();
+        QVERIFY2(replaceCatalogYtdlp(m_catalog, followingYtdlp(m_server.baseUrl(), publishedFile(), holdFile())),
+                 "the catalog took no yt-dlp");
+    }
+    void cleanup() {
+        QFile::remove(holdFile());
+        finishRoad();
+        stopApp();
+    }
+
+    void findFollowAndDownloadByHandThenAlone() {
+        m_home->reset();
+        QFile::remove(publishedFile());
+        ROAD_STEP(startDunvale());
+        saveShot(QStringLiteral("following-home"));
+        ROAD_STEP(openFollowing());
+        saveShot(QStringLiteral("following-empty"));
+        const QImage empty = windowPicture();
+
+        ROAD_STEP(followRoadChannel(followSource, "following"));
+        QVERIFY2(windowPicture() != empty, "the followed source is not listed");
+
+        ROAD_STEP(checkForTwoUploads(checkNow, "following-new-uploads"));
+
+        // The newest one downloaded from its row: the first download into
+        // the library asks for its folder once, known by its own button
+        // (Dunvale's dark rail reads as a dimmed window).
+        m_display->click(m_app->at(firstDownload.x(), firstDownload.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return useThisFolderShowing(); }, roadBound(60000)), "no root confirmation came");
+        const auto dialog = [this] { return windowPicture().copy(QRect(QPoint(336, 200), QSize(480, 320))); };
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        saveShot(QStringLiteral("following-root-confirmation"));
+        m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !useThisFolderShowing(); }, roadBound(15000)),
+                 "the root confirmation stayed after its \"Use this folder\"");
+        ROAD_STEP(expectDownloaded(3));
+        ROAD_STEP(openFollowing());
+        saveShot(QStringLiteral("following-downloaded"));
+        // The same session goes on: the poller ticks a minute after the
+        // start, and the steps so far fill part of that minute.
+        ROAD_STEP(letThePollerDownloadAlone());
+    }
+
+    // An admission the app was killed in fails as interrupted at the next
+    // start, and its row downloads it when pressed again.
+    void aKilledAdmissionIsOfferedAgain() {
+        QVERIFY2(discoveredUploads() == 4, "the first step left no uploads");
+        ROAD_STEP(startDunvale());
+        ROAD_STEP(openFollowing());
+        QFile hold(holdFile());
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+        hold.close();
+        m_display->click(m_app->at(thirdDownload.x(), thirdDownload.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return uploadIn(2, "admitting") == 1; }, roadBound(30000)),
+                 "the upload's admission did not begin");
+        saveShot(QStringLiteral("following-admitting"));
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        QFile::remove(holdFile());
+        QCOMPARE(uploadIn(2, "admitting"), 1);
+
+        ROAD_STEP(startDunvale());
+        QVERIFY2(QTest::qWaitFor([&] { return uploadIn(2, "failed", "interrupted") == 1; }, roadBound(30000)),
+                 "the cut admission was not failed as interrupted");
+        ROAD_STEP(openFollowing());
+        saveShot(QStringLiteral("following-interrupted"));
+        m_display->click(m_app->at(thirdDownload.x(), thirdDownload.y()));
+        QVERIFY2(waitForStatus(clipUrl(2), {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
+        QVERIFY2(!completedFile(clipUrl(2), m_clipSeconds).isEmpty(), "the upload was not downloaded whole");
+        QVERIFY2(QTest::qWaitFor([&] { return uploadIn(2, "admitted") == 1; }, roadBound(30000)), "the upload was not admitted");
     }
 
     // The same from Ostrane's Explore screen, on its Following tab: a

@@ -166,8 +166,28 @@ class LibraryCoreRoadTest : public RoadFixture {
 
     // A fresh Dunvale home whose confirmed Library Root holds the clip and a
     // "Music" collection, the clip filed in it when `clipInMusic`; the app
-    // ends as a session end does.
+    // ends as a session end does. Each of the two is made once, the second
+    // from the first, and kept: the roads that start from one get a copy.
     void prepareTheLibrary(bool clipInMusic) {
+        const QString kept = m_work.filePath(clipInMusic ? QStringLiteral("library-music") : QStringLiteral("library-root"));
+        if (QFileInfo::exists(kept)) {
+            ROAD_STEP(m_home->restoreFrom(kept));
+            return;
+        }
+        if (clipInMusic) {
+            ROAD_STEP(prepareTheLibrary(false));
+            ROAD_STEP(startApp({}, asDunvale()));
+            ROAD_STEP(waitForHomeScreen());
+            QVERIFY(clickAndSettle(railFolders));
+            QVERIFY(clickAndSettle(rootLine));
+            dragTheClipIntoMusic();
+            QVERIFY2(QTest::qWaitFor([&] { return fileCount(QStringLiteral("Music")) == 1; }, roadBound(30000)),
+                     "the dragged clip did not move into Music");
+            QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+            ROAD_STEP(stopApp());
+            ROAD_STEP(m_home->saveTo(kept));
+            return;
+        }
         m_home->reset();
         ROAD_STEP(startApp({}, asDunvale()));
         ROAD_STEP(waitForHomeScreen());
@@ -192,15 +212,9 @@ class LibraryCoreRoadTest : public RoadFixture {
                      return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections WHERE name = 'Music'") == 1;
                  }, roadBound(15000)),
                  "no Music collection was made");
-        if (clipInMusic) {
-            QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
-            QVERIFY(clickAndSettle(rootLine));
-            dragTheClipIntoMusic();
-            QVERIFY2(QTest::qWaitFor([&] { return fileCount(QStringLiteral("Music")) == 1; }, roadBound(30000)),
-                     "the dragged clip did not move into Music");
-        }
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
-        stopApp();
+        ROAD_STEP(stopApp());
+        ROAD_STEP(m_home->saveTo(kept));
     }
 
     // The app again on the same home, armed to die at `point` ("%1" stands
@@ -308,6 +322,9 @@ class LibraryCoreRoadTest : public RoadFixture {
     }
 
     QString m_clipName;
+
+public:
+    LibraryCoreRoadTest() { m_toastCountdownAside = true; }
 
 private Q_SLOTS:
     void initTestCase() {

@@ -8,6 +8,9 @@ using namespace korvel::test;
 class SettingsFilesRoadTest : public SettingsRoad {
     Q_OBJECT
 
+public:
+    SettingsFilesRoadTest() { m_toastCountdownAside = true; }
+
 private Q_SLOTS:
     // The person picks another download folder on the Files page: the
     // preference file names it, and the next download lands there.
