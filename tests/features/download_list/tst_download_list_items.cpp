@@ -41,7 +41,7 @@ private Q_SLOTS:
         session.playlistId = QStringLiteral("batch_7");
         const auto items = DownloadListBuilders::buildDownloadListItems({}, session, true, {});
         QCOMPARE(items.size(), 1);
-        QVERIFY(std::get<PlaylistSessionItem>(items.first()).downloads.isEmpty());
+        QVERIFY(itemAs<PlaylistSessionItem>(items.first()).downloads.isEmpty());
         QCOMPARE(itemIdentities(items), QStringList{QStringLiteral("group_batch_batch_7")});
     }
 
@@ -65,13 +65,13 @@ private Q_SLOTS:
                                                  QStringLiteral("group_ytSourcePlaylist_yt_PL1"),
                                                  QStringLiteral("group_imageCarousel_https://g/1"),
                                                  QStringLiteral("download_8"), QStringLiteral("download_10")}));
-        const auto& post = std::get<GroupedItem>(items[1]);
+        const auto& post = itemAs<GroupedItem>(items[1]);
         QCOMPARE(post.downloads.first().id, 5); // lowest id first, and it titles the post
         QCOMPARE(post.title, QStringLiteral("Clip 5"));
-        const auto& source = std::get<GroupedItem>(items[2]);
+        const auto& source = itemAs<GroupedItem>(items[2]);
         QCOMPARE(source.downloads.size(), 2); // both selections share one group
         QCOMPARE(source.downloads.first().id, 3); // indexed before unindexed
-        const auto& carousel = std::get<GroupedItem>(items[3]);
+        const auto& carousel = itemAs<GroupedItem>(items[3]);
         QCOMPARE(carousel.downloads.first().filename, QStringLiteral("1.jpg"));
     }
 
