@@ -203,6 +203,33 @@ private Q_SLOTS:
             ids << item.session->id;
         QCOMPARE(ids, (QStringList{QStringLiteral("fresh-active"), QStringLiteral("queueing")}));
     }
+
+    // The rarer kinds are held behind a shared pointer: a list item is the
+    // size of a single one, a copy shares the value, and changing one copy
+    // leaves the others as they were.
+    void rareKindsAreSharedAndCopiedOnChange()
+    {
+        QVERIFY(sizeof(DownloadListItem) <= sizeof(SingleItem) + sizeof(void*));
+        const DownloadListItem original = groupOf({download(1), download(2)});
+        DownloadListItem copy = original;
+        QCOMPARE(itemIf<GroupedItem>(std::as_const(copy)), itemIf<GroupedItem>(original));
+        QVERIFY(holdsItem<GroupedItem>(copy));
+        QVERIFY(!holdsItem<SingleItem>(copy));
+        QVERIFY(!itemIf<PlaylistSessionItem>(copy));
+
+        // Reaching a shared value to change it copies it first.
+        itemIf<GroupedItem>(copy)->downloads.removeLast();
+        QVERIFY(itemIf<GroupedItem>(std::as_const(copy)) != itemIf<GroupedItem>(original));
+        QCOMPARE(itemAs<GroupedItem>(copy).downloads.size(), 1);
+        QCOMPARE(itemAs<GroupedItem>(original).downloads.size(), 2);
+        QVERIFY(!(copy == original));
+        itemIf<GroupedItem>(copy)->downloads.append(download(2));
+        QVERIFY(copy == original);
+        QVERIFY_THROWS_EXCEPTION(std::bad_variant_access, itemAs<ExtractionProvisionalItem>(copy));
+        QCOMPARE(DownloadListItems::downloadsFor(copy).size(), 2);
+        QCOMPARE(DownloadListItems::identity(copy), DownloadListItems::groupIdentity(GroupedItemKind::ytSourcePlaylist,
+                                                                                     QStringLiteral("g")));
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadListItemsTest);
