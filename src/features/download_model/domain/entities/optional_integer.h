@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QtGlobal>
 #include <compare>
+#include <concepts>
 #include <limits>
 #include <optional>
 
@@ -53,6 +54,15 @@ public:
         return a <=> OptionalInteger(b);
     }
     friend constexpr bool operator==(const OptionalInteger& a, std::nullopt_t) noexcept { return !a.has_value(); }
+    // A plain number of any width: present and equal, as with std::optional.
+    template <std::integral Number>
+    friend constexpr bool operator==(const OptionalInteger& a, Number b) noexcept {
+        return a.has_value() && a.m_value == qint64(b);
+    }
+    template <std::integral Number>
+    friend constexpr std::strong_ordering operator<=>(const OptionalInteger& a, Number b) noexcept {
+        return a.has_value() ? a.m_value <=> qint64(b) : std::strong_ordering::less;
+    }
     friend size_t qHash(const OptionalInteger& value, size_t seed = 0) noexcept {
         return value ? ::qHash(*value, seed) : seed;
     }

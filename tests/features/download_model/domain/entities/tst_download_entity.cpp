@@ -300,6 +300,7 @@ private Q_SLOTS:
         b.queuePosition = std::optional<qint64>(-5);
         QCOMPARE(*b.queuePosition, qint64(-5));
         QVERIFY(b.queuePosition < OptionalInteger(0));
+        QVERIFY(b.queuePosition == -5 && b.queuePosition < 0 && !(a.queuePosition == 0) && a.queuePosition < -5);
         b.queuePosition.reset();
         QVERIFY(b.queuePosition == a.queuePosition);
         QCOMPARE(qHash(b.queuePosition), qHash(a.queuePosition));
