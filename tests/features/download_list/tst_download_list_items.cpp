@@ -41,7 +41,7 @@ private Q_SLOTS:
         session.playlistId = QStringLiteral("batch_7");
         const auto items = DownloadListBuilders::buildDownloadListItems({}, session, true, {});
         QCOMPARE(items.size(), 1);
-        QVERIFY(std::get<PlaylistSessionItem>(items.first()).downloads.isEmpty());
+        QVERIFY(itemAs<PlaylistSessionItem>(items.first()).downloads.isEmpty());
         QCOMPARE(itemIdentities(items), QStringList{QStringLiteral("group_batch_batch_7")});
     }
 
@@ -65,13 +65,13 @@ private Q_SLOTS:
                                                  QStringLiteral("group_ytSourcePlaylist_yt_PL1"),
                                                  QStringLiteral("group_imageCarousel_https://g/1"),
                                                  QStringLiteral("download_8"), QStringLiteral("download_10")}));
-        const auto& post = std::get<GroupedItem>(items[1]);
+        const auto& post = itemAs<GroupedItem>(items[1]);
         QCOMPARE(post.downloads.first().id, 5); // lowest id first, and it titles the post
         QCOMPARE(post.title, QStringLiteral("Clip 5"));
-        const auto& source = std::get<GroupedItem>(items[2]);
+        const auto& source = itemAs<GroupedItem>(items[2]);
         QCOMPARE(source.downloads.size(), 2); // both selections share one group
         QCOMPARE(source.downloads.first().id, 3); // indexed before unindexed
-        const auto& carousel = std::get<GroupedItem>(items[3]);
+        const auto& carousel = itemAs<GroupedItem>(items[3]);
         QCOMPARE(carousel.downloads.first().filename, QStringLiteral("1.jpg"));
     }
 
@@ -202,6 +202,33 @@ private Q_SLOTS:
         for (const auto& item : items)
             ids << item.session->id;
         QCOMPARE(ids, (QStringList{QStringLiteral("fresh-active"), QStringLiteral("queueing")}));
+    }
+
+    // The rarer kinds are held behind a shared pointer: a list item is the
+    // size of a single one, a copy shares the value, and changing one copy
+    // leaves the others as they were.
+    void rareKindsAreSharedAndCopiedOnChange()
+    {
+        QVERIFY(sizeof(DownloadListItem) <= sizeof(SingleItem) + sizeof(void*));
+        const DownloadListItem original = groupOf({download(1), download(2)});
+        DownloadListItem copy = original;
+        QCOMPARE(itemIf<GroupedItem>(std::as_const(copy)), itemIf<GroupedItem>(original));
+        QVERIFY(holdsItem<GroupedItem>(copy));
+        QVERIFY(!holdsItem<SingleItem>(copy));
+        QVERIFY(!itemIf<PlaylistSessionItem>(copy));
+
+        // Reaching a shared value to change it copies it first.
+        itemIf<GroupedItem>(copy)->downloads.removeLast();
+        QVERIFY(itemIf<GroupedItem>(std::as_const(copy)) != itemIf<GroupedItem>(original));
+        QCOMPARE(itemAs<GroupedItem>(copy).downloads.size(), 1);
+        QCOMPARE(itemAs<GroupedItem>(original).downloads.size(), 2);
+        QVERIFY(!(copy == original));
+        itemIf<GroupedItem>(copy)->downloads.append(download(2));
+        QVERIFY(copy == original);
+        QVERIFY_THROWS_EXCEPTION(std::bad_variant_access, itemAs<ExtractionProvisionalItem>(copy));
+        QCOMPARE(DownloadListItems::downloadsFor(copy).size(), 2);
+        QCOMPARE(DownloadListItems::identity(copy), DownloadListItems::groupIdentity(GroupedItemKind::ytSourcePlaylist,
+                                                                                     QStringLiteral("g")));
     }
 };
 

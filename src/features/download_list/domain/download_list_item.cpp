@@ -179,9 +179,9 @@ std::optional<QString> playlistKey(const DownloadListItem& item) {
         default: return std::nullopt;
         }
     };
-    if (const auto* group = std::get_if<GroupedItem>(&item))
+    if (const auto* group = itemIf<GroupedItem>(item))
         return keyFor(group->kind, group->groupId);
-    if (const auto* session = std::get_if<PlaylistSessionItem>(&item))
+    if (const auto* session = itemIf<PlaylistSessionItem>(item))
         return keyFor(session->kind(), session->groupId());
     return std::nullopt;
 }

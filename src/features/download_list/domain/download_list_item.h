@@ -10,7 +10,9 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 namespace korvel {
@@ -78,8 +80,57 @@ struct PlaylistExecutionListItem {
     bool operator==(const PlaylistExecutionListItem&) const = default;
 };
 
-using DownloadListItem =
-    std::variant<SingleItem, GroupedItem, PlaylistSessionItem, ExtractionProvisionalItem, PlaylistExecutionListItem>;
+// An item kind that lists hold rarely, kept behind a pointer: a list item
+// is then the size of a single download's, whatever the largest kind holds,
+// and a list of a million downloads does not pay for the rare kinds' fields
+// in every row. Copies share the value; a change to one copies it first.
+template <class T> class ItemBox {
+public:
+    ItemBox(T value) : m_value(std::make_shared<T>(std::move(value))) {}
+
+    const T& get() const { return *m_value; }
+    operator const T&() const { return *m_value; }
+    // The value to change, no longer shared with any copy.
+    T& edit() {
+        if (m_value.use_count() > 1)
+            m_value = std::make_shared<T>(*m_value);
+        return *m_value;
+    }
+
+    bool operator==(const ItemBox& other) const { return m_value == other.m_value || *m_value == *other.m_value; }
+
+private:
+    std::shared_ptr<T> m_value;
+};
+
+using DownloadListItem = std::variant<SingleItem, ItemBox<GroupedItem>, ItemBox<PlaylistSessionItem>,
+                                      ItemBox<ExtractionProvisionalItem>, ItemBox<PlaylistExecutionListItem>>;
+
+// The item's value when it is of kind `T`, or none; `std::get_if` read through the box.
+template <class T> const T* itemIf(const DownloadListItem& item) {
+    if constexpr (std::is_same_v<T, SingleItem>) {
+        return std::get_if<SingleItem>(&item);
+    } else {
+        const ItemBox<T>* box = std::get_if<ItemBox<T>>(&item);
+        return box ? &box->get() : nullptr;
+    }
+}
+// The same, to change: a boxed value shared with a copy is copied first.
+template <class T> T* itemIf(DownloadListItem& item) {
+    if constexpr (std::is_same_v<T, SingleItem>) {
+        return std::get_if<SingleItem>(&item);
+    } else {
+        ItemBox<T>* box = std::get_if<ItemBox<T>>(&item);
+        return box ? &box->edit() : nullptr;
+    }
+}
+template <class T> bool holdsItem(const DownloadListItem& item) { return itemIf<T>(item) != nullptr; }
+// The item's value of kind `T`; std::bad_variant_access for another kind.
+template <class T> const T& itemAs(const DownloadListItem& item) {
+    if (const T* value = itemIf<T>(item))
+        return *value;
+    throw std::bad_variant_access();
+}
 
 } // namespace korvel
 
@@ -106,13 +157,13 @@ template <class Visit> void forEachDownload(const DownloadListItem& item, Visit&
         for (const DownloadEntity& d : downloads)
             visit(d);
     };
-    if (const auto* single = std::get_if<SingleItem>(&item))
+    if (const auto* single = itemIf<SingleItem>(item))
         visit(*single->download);
-    else if (const auto* group = std::get_if<GroupedItem>(&item))
+    else if (const auto* group = itemIf<GroupedItem>(item))
         each(group->downloads);
-    else if (const auto* session = std::get_if<PlaylistSessionItem>(&item))
+    else if (const auto* session = itemIf<PlaylistSessionItem>(item))
         each(session->downloads);
-    else if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item))
+    else if (const auto* execution = itemIf<PlaylistExecutionListItem>(item))
         each(execution->downloads);
 }
 // The key Enter hands to the playlist opener: "source:", "user:" or "batch:"

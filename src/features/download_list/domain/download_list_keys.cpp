@@ -32,7 +32,7 @@ DownloadListKeyDecision decide(DownloadListKey key, const QList<DownloadListItem
         return decision;
     const DownloadListItem& item = items[position];
     if (key == DownloadListKey::enter) {
-        if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item); execution && opensExecutions) {
+        if (const auto* execution = itemIf<PlaylistExecutionListItem>(item); execution && opensExecutions) {
             decision.kind = Kind::openExecution;
             decision.key = execution->session->id;
             return decision;

@@ -162,10 +162,10 @@ void DownloadListController::cancelRow(int row) {
     const QList<DownloadListItem>& items = m_deps.model->items();
     if (row < 0 || row >= items.size())
         return;
-    if (const auto* session = std::get_if<PlaylistSessionItem>(&items[row])) {
+    if (const auto* session = itemIf<PlaylistSessionItem>(items[row])) {
         if (const auto target = m_deps.commands->target())
             target->endPlaylistSession(session->session.id);
-    } else if (std::holds_alternative<ExtractionProvisionalItem>(items[row]) && m_deps.cancelExtraction) {
+    } else if (holdsItem<ExtractionProvisionalItem>(items[row]) && m_deps.cancelExtraction) {
         m_deps.cancelExtraction();
     }
 }
@@ -256,9 +256,9 @@ std::optional<GroupedItem> DownloadListController::groupAt(int row) const {
     const QList<DownloadListItem>& items = m_deps.model->items();
     if (row < 0 || row >= items.size())
         return std::nullopt;
-    if (const auto* group = std::get_if<GroupedItem>(&items[row]))
+    if (const auto* group = itemIf<GroupedItem>(items[row]))
         return *group;
-    if (const auto* session = std::get_if<PlaylistSessionItem>(&items[row]))
+    if (const auto* session = itemIf<PlaylistSessionItem>(items[row]))
         return session->asGroup();
     return std::nullopt;
 }
@@ -271,7 +271,7 @@ GroupedCardOpenAction DownloadListController::openActionFor(const GroupedItem& g
 
 const PlaylistExecutionListItem* DownloadListController::executionAt(int row) const {
     const QList<DownloadListItem>& items = m_deps.model->items();
-    return row >= 0 && row < items.size() ? std::get_if<PlaylistExecutionListItem>(&items[row]) : nullptr;
+    return row >= 0 && row < items.size() ? itemIf<PlaylistExecutionListItem>(items[row]) : nullptr;
 }
 
 const PlaylistExecutionListItem* DownloadListController::executionById(const QString& executionId) const {

@@ -351,11 +351,11 @@ DownloadListItem DownloadListItemModel::withLiveProgress(DownloadListItem item) 
             show(shown, *snapshot);
             single->download = std::move(shown);
         }
-    } else if (auto* group = std::get_if<GroupedItem>(&item)) {
+    } else if (auto* group = itemIf<GroupedItem>(item)) {
         std::for_each(group->downloads.begin(), group->downloads.end(), live);
-    } else if (auto* session = std::get_if<PlaylistSessionItem>(&item)) {
+    } else if (auto* session = itemIf<PlaylistSessionItem>(item)) {
         std::for_each(session->downloads.begin(), session->downloads.end(), live);
-    } else if (auto* execution = std::get_if<PlaylistExecutionListItem>(&item)) {
+    } else if (auto* execution = itemIf<PlaylistExecutionListItem>(item)) {
         std::for_each(execution->downloads.begin(), execution->downloads.end(), live);
     }
     return item;
@@ -418,9 +418,9 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         row.stall = stallLineFor(d);
         row.recoveryLabel = recoveryLabelFor(d);
         addLive(row, d);
-    } else if (const auto* group = std::get_if<GroupedItem>(&item)) {
+    } else if (const auto* group = itemIf<GroupedItem>(item)) {
         groupRow(group->downloads, *group);
-    } else if (const auto* session = std::get_if<PlaylistSessionItem>(&item)) {
+    } else if (const auto* session = itemIf<PlaylistSessionItem>(item)) {
         const GroupedItem group = session->asGroup();
         if (!session->downloads.isEmpty()) {
             groupRow(session->downloads, group);
@@ -433,7 +433,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
             look.view.statusLaneText = playlistSessionStatusLabel(session->session);
             look.view.fileIcon = QStringLiteral("playlist_play");
         }
-    } else if (const auto* extraction = std::get_if<ExtractionProvisionalItem>(&item)) {
+    } else if (const auto* extraction = itemIf<ExtractionProvisionalItem>(item)) {
         row.kind = QStringLiteral("extraction");
         look.view.title = trimmedOr(extraction->title, extractionSourceLabel(extraction->url));
         look.subtitle = trimmedOr(extraction->uploader, extractionDisplayUrl(extraction->url));
@@ -442,7 +442,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         look.view.fileIcon = QStringLiteral("movie_creation");
         look.cancellable = extraction->phase != ExtractionProvisionalPhase::handoff;
         look.card = CardValues::extraction(*extraction);
-    } else if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item)) {
+    } else if (const auto* execution = itemIf<PlaylistExecutionListItem>(item)) {
         row.kind = QStringLiteral("execution");
         look.stacked = true;
         look.card = CardValues::execution(*execution, cards);

@@ -30,6 +30,11 @@ QString fieldText(const std::optional<T>& value)
         return QString::number(*value);
 }
 
+QString fieldText(const OptionalInteger& value)
+{
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
 QString fieldText(const OptionalText& value)
 {
     return value ? *value : QStringLiteral("null");

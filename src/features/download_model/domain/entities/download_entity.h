@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/download_model/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/optional_integer.h"
 #include "features/download_model/domain/entities/optional_text.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
 #include "features/download_model/domain/entities/video_info.h"
@@ -26,14 +27,17 @@ inline const QString unknown = QStringLiteral("unknown");
 
 // The one record of a download, one field per column of the downloads table.
 // A copy with changes is a plain copy with fields assigned; optional fields are
-// cleared by assigning std::nullopt. The optional texts, which most rows
-// mostly lack, are `OptionalText`s: a pointer each.
+// cleared by assigning std::nullopt. The optional texts and numbers, which
+// most rows mostly lack, are `OptionalText`s (a pointer each) and
+// `OptionalInteger`s (8 bytes each), and the small fields lie in pairs: a
+// long history holds a million of these.
 struct DownloadEntity {
     qint64 id = 0;
     QString url;
     QString filename;
     QString savePath;
     DownloadStatus status = DownloadStatus::pending;
+    int retryCount = 0;
     qint64 totalBytes = 0;
     qint64 downloadedBytes = 0;
     qint64 speed = 0;
@@ -43,29 +47,28 @@ struct DownloadEntity {
     Instant createdAt{};
     Instant updatedAt{};
     OptionalText errorMessage;
-    int retryCount = 0;
     OptionalText title;
     OptionalText description;
     OptionalText uploader;
-    std::optional<qint64> duration;
-    std::optional<qint64> viewCount;
+    OptionalInteger duration;
+    OptionalInteger viewCount;
     OptionalText uploadDate;
     QString downloadMethod = DownloadMethod::unknown;
     OptionalText qualityLabel;
     OptionalText chaptersJson;
     QString userNote;
     bool isWatched = false;
-    std::optional<Instant> scheduledAt;
-    std::optional<qint64> queuePosition;
-    QString sourceUrl;
     int priority = 0;
+    std::optional<Instant> scheduledAt;
+    OptionalInteger queuePosition;
+    QString sourceUrl;
     OptionalText recurrenceRuleJson;
     OptionalText tempDirPath;
     OptionalText playlistId;
     OptionalText playlistTitle;
-    std::optional<qint64> playlistIndex;
-    std::optional<qint64> sectionStartMs;
-    std::optional<qint64> sectionEndMs;
+    OptionalInteger playlistIndex;
+    OptionalInteger sectionStartMs;
+    OptionalInteger sectionEndMs;
     OptionalText browserIntentId;
     OptionalText executionPlanJson;
     OptionalText sourceKind;

@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace korvel;
 
@@ -268,6 +269,42 @@ private Q_SLOTS:
         a.thumbnail.reset();
         QVERIFY(!a.thumbnail);
         QCOMPARE(*b.thumbnail, QStringLiteral("https://i.example/a.jpg"));
+    }
+
+    // The record's optional numbers are 8 bytes each and read as
+    // std::optional<qint64> reads: absent and 0 stay apart, absent orders
+    // first, and comparing with a std::optional (absent with absent too)
+    // gives what comparing two std::optionals gives.
+    void optionalNumbersKeepOptionalSemantics()
+    {
+        auto a = record();
+        QVERIFY(!a.duration);
+        QVERIFY(a.duration == std::nullopt);
+        QVERIFY(a.duration == std::optional<qint64>());
+        QCOMPARE(std::optional<qint64>(a.duration), std::optional<qint64>());
+        QCOMPARE(a.duration.value_or(-1), qint64(-1));
+        QVERIFY_THROWS_EXCEPTION(std::bad_optional_access, a.duration.value());
+
+        auto b = a;
+        b.duration = 0;
+        QVERIFY(b.duration.has_value());
+        QCOMPARE(*b.duration, qint64(0));
+        QVERIFY(!(a == b));
+        QVERIFY(b.duration != std::optional<qint64>());
+        QVERIFY(b.duration == std::optional<qint64>(0));
+        QVERIFY(a.duration < b.duration);
+        QVERIFY(a.duration < std::optional<qint64>(std::numeric_limits<qint64>::min() + 1));
+        b.duration = std::numeric_limits<qint64>::max();
+        QCOMPARE(std::optional<qint64>(b.duration), std::optional<qint64>(std::numeric_limits<qint64>::max()));
+
+        b.queuePosition = std::optional<qint64>(-5);
+        QCOMPARE(*b.queuePosition, qint64(-5));
+        QVERIFY(b.queuePosition < OptionalInteger(0));
+        QVERIFY(b.queuePosition == -5 && b.queuePosition < 0 && !(a.queuePosition == 0) && a.queuePosition < -5);
+        b.queuePosition.reset();
+        QVERIFY(b.queuePosition == a.queuePosition);
+        QCOMPARE(qHash(b.queuePosition), qHash(a.queuePosition));
+        QVERIFY(sizeof(OptionalInteger) == sizeof(qint64));
     }
 };
 
