@@ -159,6 +159,56 @@ function(korvel_area target)
   korvel_apply_defaults(${target})
 endfunction()
 
+# Whether a target compiles against <module>: the libraries it links and
+# what they pass on to a compile (not what they link privately).
+function(korvel_compiles_against target module result)
+  set(found OFF)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen "")
+  while(pending AND NOT found)
+    list(POP_FRONT pending current)
+    string(REGEX REPLACE "::@\\(.*\\)$" "" current "${current}")
+    # By name first: a Qt module found in another folder is no target here.
+    # Qt's own <X>Widgets modules all bring Qt Widgets with them.
+    if(current MATCHES "^Qt6?::(\\w*${module}|${module})$")
+      set(found ON)
+    endif()
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# The tests' Gui header (korvel_test_gui_pch) holds QTest's Gui half for
+# programs that compile against Qt Gui and not Qt Widgets; every other target
+# of the tests' folders takes the header without it. Run once they all exist.
+function(korvel_test_pch_by_modules)
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(NOT reused STREQUAL "korvel_test_gui_pch")
+        continue()
+      endif()
+      korvel_compiles_against(${target} Gui gui)
+      korvel_compiles_against(${target} Widgets widgets)
+      if(NOT gui OR widgets)
+        set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korvel_test_pch)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # korvel_test(<name> [DEPS ...] [TIMEOUT s] [COST s])
 # Builds tests/<area>/tst_*.cpp into one executable run by CTest; every test
 # class registers itself with KORVEL_TEST_CLASS and runs in turn.
