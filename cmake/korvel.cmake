@@ -159,30 +159,39 @@ function(korvel_area target)
   korvel_apply_defaults(${target})
 endfunction()
 
-# Whether a target compiles against <module>: the libraries it links and
-# what they pass on to a compile (not what they link privately).
-function(korvel_compiles_against target module result)
-  set(found OFF)
-  get_target_property(pending ${target} LINK_LIBRARIES)
+# korvel_link_closure(<target> <out> [COMPILE]): every name the target
+# reaches through its links, the target first: through each library's
+# LINK_LIBRARIES (an interface library's INTERFACE_LINK_LIBRARIES), or with
+# COMPILE through what each of the target's links passes on to a compile,
+# their INTERFACE_LINK_LIBRARIES. A name that is no target here (a Qt module
+# found in another folder, say) is listed and not followed.
+function(korvel_link_closure target out)
+  cmake_parse_arguments(ARG "COMPILE" "" "" ${ARGN})
+  set(pending ${target})
   set(seen "")
-  while(pending AND NOT found)
+  while(pending)
     list(POP_FRONT pending current)
-    string(REGEX REPLACE "::@\\(.*\\)$" "" current "${current}")
-    # By name first: a Qt module found in another folder is no target here.
-    # Qt's own <X>Widgets modules all bring Qt Widgets with them.
-    if(current MATCHES "^Qt6?::(\\w*${module}|${module})$")
-      set(found ON)
+    if(ARG_COMPILE)
+      string(REGEX REPLACE "::@\\(.*\\)$" "" current "${current}")
     endif()
-    if(current IN_LIST seen OR NOT TARGET ${current})
+    if(current IN_LIST seen)
       continue()
     endif()
     list(APPEND seen ${current})
-    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(type ${current} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR (ARG_COMPILE AND NOT current STREQUAL target))
+      get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
     if(links)
       list(APPEND pending ${links})
     endif()
   endwhile()
-  set(${result} ${found} PARENT_SCOPE)
+  set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
 # The tests' Gui header (korvel_test_gui_pch) holds QTest's Gui half for
@@ -200,8 +209,17 @@ function(korvel_test_pch_by_modules)
       if(NOT reused STREQUAL "korvel_test_gui_pch")
         continue()
       endif()
-      korvel_compiles_against(${target} Gui gui)
-      korvel_compiles_against(${target} Widgets widgets)
+      # Qt's own <X>Widgets modules all bring Qt Widgets with them.
+      korvel_link_closure(${target} linked COMPILE)
+      set(gui OFF)
+      set(widgets OFF)
+      foreach(name ${linked})
+        if(name MATCHES "^Qt6?::Gui$")
+          set(gui ON)
+        elseif(name MATCHES "^Qt6?::[A-Za-z]*Widgets$")
+          set(widgets ON)
+        endif()
+      endforeach()
       if(NOT gui OR widgets)
         set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korvel_test_pch)
       endif()
