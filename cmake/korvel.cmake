@@ -210,8 +210,12 @@ function(korvel_targets_under folder out)
 endfunction()
 
 # The tests' Gui header (korvel_test_gui_pch) holds QTest's Gui half for
-# programs that compile against Qt Gui and not Qt Widgets; every other target
-# of the tests' folders takes the header without it. Run once they all exist.
+# programs that compile against Qt Gui and not Qt Widgets; the other targets
+# of the tests' folders take the header without it, and those that do not
+# compile against Qt Test (the helper programs a test starts) take the
+# sources' header, korvel_pch: a tests' header names QT_TESTLIB_LIB, and
+# without it the compiler would read all its headers again as text. Run once
+# they all exist.
 function(korvel_test_pch_by_modules)
   korvel_targets_under(${CMAKE_CURRENT_SOURCE_DIR} targets)
   foreach(target ${targets})
@@ -221,16 +225,21 @@ function(korvel_test_pch_by_modules)
     endif()
     # Qt's own <X>Widgets modules all bring Qt Widgets with them.
     korvel_link_closure(${target} linked COMPILE)
+    set(test OFF)
     set(gui OFF)
     set(widgets OFF)
     foreach(name ${linked})
-      if(name MATCHES "^Qt6?::Gui$")
+      if(name MATCHES "^Qt6?::Test$")
+        set(test ON)
+      elseif(name MATCHES "^Qt6?::Gui$")
         set(gui ON)
       elseif(name MATCHES "^Qt6?::[A-Za-z]*Widgets$")
         set(widgets ON)
       endif()
     endforeach()
-    if(NOT gui OR widgets)
+    if(NOT test)
+      set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korvel_pch)
+    elseif(NOT gui OR widgets)
       set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korvel_test_pch)
     endif()
   endforeach()
