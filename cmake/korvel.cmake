@@ -159,6 +159,92 @@ function(korvel_area target)
   korvel_apply_defaults(${target})
 endfunction()
 
+# korvel_link_closure(<target> <out> [COMPILE]): every name the target
+# reaches through its links, the target first: through each library's
+# LINK_LIBRARIES (an interface library's INTERFACE_LINK_LIBRARIES), or with
+# COMPILE through what each of the target's links passes on to a compile,
+# their INTERFACE_LINK_LIBRARIES. A name that is no target here (a Qt module
+# found in another folder, say) is listed and not followed.
+function(korvel_link_closure target out)
+  cmake_parse_arguments(ARG "COMPILE" "" "" ${ARGN})
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(ARG_COMPILE)
+      string(REGEX REPLACE "::@\\(.*\\)$" "" current "${current}")
+    endif()
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(type ${current} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR (ARG_COMPILE AND NOT current STREQUAL target))
+      get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# korvel_targets_under(<folder> <out>): every target of the folder and of
+# the folders beneath it.
+function(korvel_targets_under folder out)
+  set(folders ${folder})
+  set(found "")
+  while(folders)
+    list(POP_FRONT folders current)
+    get_property(children DIRECTORY ${current} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${current} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND found ${targets})
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The tests' Gui header (korvel_test_gui_pch) holds QTest's Gui half for
+# programs that compile against Qt Gui and not Qt Widgets; the other targets
+# of the tests' folders take the header without it, and those that do not
+# compile against Qt Test (the helper programs a test starts) take the
+# sources' header, korvel_pch: a tests' header names QT_TESTLIB_LIB, and
+# without it the compiler would read all its headers again as text. Run once
+# they all exist.
+function(korvel_test_pch_by_modules)
+  korvel_targets_under(${CMAKE_CURRENT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT reused STREQUAL "korvel_test_gui_pch")
+      continue()
+    endif()
+    # Qt's own <X>Widgets modules all bring Qt Widgets with them.
+    korvel_link_closure(${target} linked COMPILE)
+    set(test OFF)
+    set(gui OFF)
+    set(widgets OFF)
+    foreach(name ${linked})
+      if(name MATCHES "^Qt6?::Test$")
+        set(test ON)
+      elseif(name MATCHES "^Qt6?::Gui$")
+        set(gui ON)
+      elseif(name MATCHES "^Qt6?::[A-Za-z]*Widgets$")
+        set(widgets ON)
+      endif()
+    endforeach()
+    if(NOT test)
+      set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korvel_pch)
+    elseif(NOT gui OR widgets)
+      set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korvel_test_pch)
+    endif()
+  endforeach()
+endfunction()
+
 # korvel_test(<name> [DEPS ...] [TIMEOUT s] [COST s])
 # Builds tests/<area>/tst_*.cpp into one executable run by CTest; every test
 # class registers itself with KORVEL_TEST_CLASS and runs in turn.
