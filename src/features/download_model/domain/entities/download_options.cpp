@@ -20,6 +20,14 @@ template <class T> struct Option {
     T SettingsState::*setting = nullptr;
 };
 
+// Spelled out for the compilers that deduce no aggregate's arguments.
+template <class T>
+Option(const char*, DownloadOptionPart, T DownloadOptions::*, std::optional<T> DownloadOptionOverrides::*)
+    -> Option<T>;
+template <class T>
+Option(const char*, DownloadOptionPart, T DownloadOptions::*, std::optional<T> DownloadOptionOverrides::*,
+       T SettingsState::*) -> Option<T>;
+
 #define KORVEL_DOWNLOAD_OPTION_WITHOUT_SETTING(part, name) \
     Option{#name, DownloadOptionPart::part, &DownloadOptions::name, &DownloadOptionOverrides::name}
 #define KORVEL_DOWNLOAD_OPTION(part, name)                                                            \
