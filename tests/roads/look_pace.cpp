@@ -7,9 +7,8 @@ namespace korvel::test {
 void LookPace::awaitTurn() const {
     if (!m_last.isValid())
         return;
-    const qint64 left = m_gapMs - m_last.elapsed();
-    if (left > 0)
-        QTest::qWait(int(left));
+    // Bounded by the gap itself: the condition is the time since the last look.
+    QTest::qWaitFor([this] { return m_last.elapsed() >= m_gapMs; }, m_gapMs);
 }
 
 } // namespace korvel::test
