@@ -134,8 +134,11 @@ class LanguagesRoadTest : public RoadFixture {
     }
 
     // The 4x4 blocks where two pictures of the same screen differ in their
-    // mean grey by more than a sixteenth: another word is hundreds of them,
-    // while text laid a fraction of a pixel apart is none.
+    // mean grey by more than an eighth: another word is hundreds of them and
+    // another digit or a digit laid 2 px over a few (their blocks differ by
+    // 45 to 95 greys), while text laid a fraction of a pixel apart is none.
+    // Nor is a Latin run inside Arabic or Devanagari drawn a shade heavier,
+    // as a live switch on a busy machine sometimes draws it: up to 20 greys.
     static Differences differingBlocks(const QImage& one, const QImage& other) {
         constexpr int side = 4;
         if (one.size() != other.size())
@@ -149,7 +152,7 @@ class LanguagesRoadTest : public RoadFixture {
                 for (int y = top; y < top + side; ++y)
                     for (int x = left; x < left + side; ++x)
                         difference += int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]);
-                if (qAbs(difference) > 16 * side * side) {
+                if (qAbs(difference) > 32 * side * side) {
                     ++found.count;
                     found.around |= QRect(left, top, side, side);
                 }
