@@ -202,23 +202,30 @@ QCoro::Task<std::optional<QString>> ConversionDatasource::begin(QString jobId,
     co_return ffmpeg;
 }
 
-QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration duration, QString inputPath,
-                                            QString jobId, QString outputPath,
-                                            std::shared_ptr<ConversionEvents> events) {
+QCoro::Task<> ConversionDatasource::beginReported(QString jobId, std::shared_ptr<ConversionEvents> events,
+                                                  QString logLead, QString textLead,
+                                                  std::function<QCoro::Task<>(QString ffmpeg)> start) {
     const Lifetime life(this);
     const std::optional<QString> ffmpeg = co_await begin(jobId, events);
     if (!life || !ffmpeg)
         co_return;
-    if (!m_hwEncoderProbe)
-        m_hwEncoderProbe = std::make_unique<HwEncoderProbe>(*ffmpeg, m_services.hwVerdicts);
-    auto converting =
-        probeAndRun(m_inputAliases.readableInputs(std::move(config)), duration, m_inputAliases.readable(inputPath),
-                    jobId, outputPath, *ffmpeg, events);
-    const Caught<void> converted = co_await caught(std::move(converting));
-    if (const std::exception_ptr error = converted.exceptionOrNull())
-        reportError(error, QStringLiteral("[ConversionDS] Conversion error for job ") + jobId,
-                    QStringLiteral("Conversion error: "), *events);
-    events->end();
+    auto running = start(*ffmpeg);
+    auto ending = finishReported(std::move(running), std::move(logLead), std::move(textLead), events);
+    co_await std::move(ending);
+}
+
+QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration duration, QString inputPath,
+                                            QString jobId, QString outputPath,
+                                            std::shared_ptr<ConversionEvents> events) {
+    return beginReported(jobId, events, QStringLiteral("[ConversionDS] Conversion error for job ") + jobId,
+                         QStringLiteral("Conversion error: "),
+                         [this, config = std::move(config), duration, inputPath, jobId, outputPath,
+                          events](QString ffmpeg) mutable {
+                             if (!m_hwEncoderProbe)
+                                 m_hwEncoderProbe = std::make_unique<HwEncoderProbe>(ffmpeg, m_services.hwVerdicts);
+                             return probeAndRun(m_inputAliases.readableInputs(std::move(config)), duration,
+                                                m_inputAliases.readable(inputPath), jobId, outputPath, ffmpeg, events);
+                         });
 }
 
 QCoro::Task<> ConversionDatasource::probeAndRun(ConversionConfig config, Duration duration, QString inputPath,

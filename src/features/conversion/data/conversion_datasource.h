@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -126,6 +127,11 @@ private:
     // does, and the job's events end either way.
     static QCoro::Task<> finishReported(QCoro::Task<> running, QString logLead, QString textLead,
                                 std::shared_ptr<ConversionEvents> events);
+    // An operation's start and end around its run: `begin`, then the run
+    // `start` makes with the ffmpeg path, awaited as `finishReported` does.
+    // Nothing runs when `begin` answers none.
+    QCoro::Task<> beginReported(QString jobId, std::shared_ptr<ConversionEvents> events, QString logLead,
+                                QString textLead, std::function<QCoro::Task<>(QString ffmpeg)> start);
     // With a completion label, a present output completes, even empty;
     // without one, only a non-empty output does, and nothing is logged.
     static void verifyOutput(const QString& outputPath, ConversionEvents& events,

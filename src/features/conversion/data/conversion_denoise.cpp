@@ -105,14 +105,14 @@ QCoro::Task<> ConversionDatasource::denoiseWithDeepFilter(ConversionConfig confi
         events->end();
         co_return;
     }
-    const std::optional<QString> ffmpeg = co_await begin(jobId, events);
-    if (!life || !ffmpeg)
-        co_return;
-    auto running = runDeepFilter(m_inputAliases.readableInputs(config), duration, m_inputAliases.readable(inputPath), jobId, outputPath,
-                                 *ffmpeg, *engine, events);
-    auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] DeepFilter error for job ") + jobId,
-                                 QStringLiteral("AI denoise error: "), events);
-    co_await std::move(ending);
+    auto running = beginReported(
+        jobId, events, QStringLiteral("[ConversionDS] DeepFilter error for job ") + jobId,
+        QStringLiteral("AI denoise error: "),
+        [this, config, duration, inputPath, jobId, outputPath, engine = *engine, events](QString ffmpeg) {
+            return runDeepFilter(m_inputAliases.readableInputs(config), duration, m_inputAliases.readable(inputPath),
+                                 jobId, outputPath, ffmpeg, engine, events);
+        });
+    co_await std::move(running);
 }
 
 QCoro::Task<> ConversionDatasource::runDeepFilter(ConversionConfig config, Duration duration, QString inputPath,

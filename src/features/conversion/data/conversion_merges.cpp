@@ -97,16 +97,13 @@ FFmpegCommandBuilder::SilentInputs silentInputs(const QList<std::optional<MediaI
 QCoro::Task<> ConversionDatasource::stabilize(ConversionConfig config, Duration duration, QString inputPath,
                                               QString jobId, QString outputPath,
                                               std::shared_ptr<ConversionEvents> events) {
-    const Lifetime life(this);
-    const std::optional<QString> ffmpeg = co_await begin(jobId, events);
-    if (!life || !ffmpeg)
-        co_return;
-    auto running = runStabilization(m_inputAliases.readableInputs(config), duration, m_inputAliases.readable(inputPath), jobId, outputPath,
-                                    *ffmpeg, events);
-    auto ending =
-        finishReported(std::move(running), QStringLiteral("[ConversionDS] Stabilization error for job ") + jobId,
-                       QStringLiteral("Stabilization error: "), events);
-    co_await std::move(ending);
+    return beginReported(jobId, events, QStringLiteral("[ConversionDS] Stabilization error for job ") + jobId,
+                         QStringLiteral("Stabilization error: "),
+                         [this, config, duration, inputPath, jobId, outputPath, events](QString ffmpeg) {
+                             return runStabilization(m_inputAliases.readableInputs(config), duration,
+                                                     m_inputAliases.readable(inputPath), jobId, outputPath, ffmpeg,
+                                                     events);
+                         });
 }
 
 QCoro::Task<> ConversionDatasource::runStabilization(ConversionConfig config, Duration duration,
@@ -165,13 +162,13 @@ QCoro::Task<> ConversionDatasource::concat(ConversionConfig config, QStringList 
         events->end();
         co_return;
     }
-    const std::optional<QString> ffmpeg = co_await begin(jobId, events);
-    if (!life || !ffmpeg)
-        co_return;
-    auto running = runConcat(m_inputAliases.readableInputs(config), inputPaths, jobId, outputPath, totalDuration, *ffmpeg, events);
-    auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Concat error for job ") + jobId,
-                                 QStringLiteral("Concat error: "), events);
-    co_await std::move(ending);
+    auto running = beginReported(
+        jobId, events, QStringLiteral("[ConversionDS] Concat error for job ") + jobId, QStringLiteral("Concat error: "),
+        [this, config, inputPaths, jobId, outputPath, totalDuration, events](QString ffmpeg) {
+            return runConcat(m_inputAliases.readableInputs(config), inputPaths, jobId, outputPath, totalDuration,
+                             ffmpeg, events);
+        });
+    co_await std::move(running);
 }
 
 QCoro::Task<> ConversionDatasource::runConcat(ConversionConfig config, QStringList inputPaths, QString jobId,
@@ -237,14 +234,12 @@ QCoro::Task<> ConversionDatasource::concatWithTransitions(ConversionConfig confi
                                                           QString jobId, QString outputPath,
                                                           double transitionSeconds,
                                                           std::shared_ptr<ConversionEvents> events) {
-    const Lifetime life(this);
-    const std::optional<QString> ffmpeg = co_await begin(jobId, events);
-    if (!life || !ffmpeg)
-        co_return;
-    auto running = runCrossFades(m_inputAliases.readableInputs(config), inputPaths, jobId, outputPath, transitionSeconds, *ffmpeg, events);
-    auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Concat error for job ") + jobId,
-                                 QStringLiteral("Concat error: "), events);
-    co_await std::move(ending);
+    return beginReported(
+        jobId, events, QStringLiteral("[ConversionDS] Concat error for job ") + jobId, QStringLiteral("Concat error: "),
+        [this, config, inputPaths, jobId, outputPath, transitionSeconds, events](QString ffmpeg) {
+            return runCrossFades(m_inputAliases.readableInputs(config), inputPaths, jobId, outputPath,
+                                 transitionSeconds, ffmpeg, events);
+        });
 }
 
 QCoro::Task<> ConversionDatasource::runCrossFades(ConversionConfig config, QStringList inputPaths,

@@ -35,14 +35,14 @@ QCoro::Task<> ConversionDatasource::muxSubtitleTracks(ConversionConfig config, D
         events->end();
         co_return;
     }
-    const std::optional<QString> ffmpeg = co_await begin(jobId, events);
-    if (!life || !ffmpeg)
-        co_return;
-    auto running = runSubtitleMux(m_inputAliases.readableInputs(config), duration, m_inputAliases.readable(inputPath), jobId, outputPath,
-                                  *ffmpeg, events);
-    auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Subtitle mux error for ") + jobId,
-                                 QStringLiteral("Subtitle mux error: "), events);
-    co_await std::move(ending);
+    auto running = beginReported(
+        jobId, events, QStringLiteral("[ConversionDS] Subtitle mux error for ") + jobId,
+        QStringLiteral("Subtitle mux error: "),
+        [this, config, duration, inputPath, jobId, outputPath, events](QString ffmpeg) {
+            return runSubtitleMux(m_inputAliases.readableInputs(config), duration, m_inputAliases.readable(inputPath),
+                                  jobId, outputPath, ffmpeg, events);
+        });
+    co_await std::move(running);
 }
 
 QCoro::Task<> ConversionDatasource::runSubtitleMux(ConversionConfig config, Duration duration,
