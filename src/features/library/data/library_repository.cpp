@@ -23,6 +23,18 @@ namespace korvel {
 
 namespace {
 
+// The change `start` makes, begun once the queue gives it its turn and
+// holding that turn until it ends: the library's changes run one at a time,
+// in the order they were asked for, each reading the time and the tree as
+// they are when its turn comes.
+template <typename T, typename Start>
+QCoro::Task<Result<T>> inTurn(std::shared_ptr<LibraryWorkQueue> queue, Start start)
+{
+    const auto turn = co_await queue->enter();
+    auto changing = start();
+    co_return co_await std::move(changing);
+}
+
 
 LibraryCollection mapLibraryCollection(const TableRow& row)
 {
@@ -194,12 +206,10 @@ QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::createCollection(Q
                                                                                std::optional<QString> parentId)
 {
     const CollectionRequest request{root, name, parentId, std::nullopt, false};
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    const auto turn = co_await queue->enter();
-    auto creating = runLibraryJob<LibraryCollection>(
-        database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
-    co_return co_await std::move(creating);
+    return inTurn<LibraryCollection>(m_queue, [database = m_database, request] {
+        return runLibraryJob<LibraryCollection>(
+            database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
+    });
 }
 
 QCoro::Task<Result<LibraryCollection>>
@@ -207,71 +217,56 @@ LibraryRepositoryImpl::createProvisionalCollection(QString requestedId, QString 
                                                    std::optional<QString> parentId)
 {
     const CollectionRequest request{root, name, parentId, requestedId, true};
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    const auto turn = co_await queue->enter();
-    auto creating = runLibraryJob<LibraryCollection>(
-        database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
-    co_return co_await std::move(creating);
+    return inTurn<LibraryCollection>(m_queue, [database = m_database, request] {
+        return runLibraryJob<LibraryCollection>(
+            database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
+    });
 }
 
 QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::discardProvisionalCollection(QString collectionId,
                                                                                                  QString root)
 {
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    const auto turn = co_await queue->enter();
-    auto discarding = runLibraryJob<Done>(database, [collectionId, root](DatabaseSession& s) {
-        return discardLibraryCollection(s, collectionId, root);
+    return inTurn<Done>(m_queue, [database = m_database, collectionId, root] {
+        return runLibraryJob<Done>(database, [collectionId, root](DatabaseSession& s) {
+            return discardLibraryCollection(s, collectionId, root);
+        });
     });
-    co_return co_await std::move(discarding);
 }
 
 QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::renameCollection(QString collectionId, QString root,
                                                                                QString newName)
 {
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
-    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    const std::shared_ptr<LibrarySync> sync = m_sync;
-    const auto turn = co_await queue->enter();
-    auto renaming = caught(LibraryCollectionChanges::rename(database, sync, collectionId, root, newName, playback->now()));
-    co_return co_await std::move(renaming);
+    return inTurn<LibraryCollection>(
+        m_queue, [database = m_database, sync = m_sync, playback = m_playback, collectionId, root, newName] {
+            return caught(LibraryCollectionChanges::rename(database, sync, collectionId, root, newName, playback->now()));
+        });
 }
 
 QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::moveCollection(QString collectionId, QString root,
                                                                              std::optional<QString> newParentId,
                                                                              std::optional<qint64> siblingPosition)
 {
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
-    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    const std::shared_ptr<LibrarySync> sync = m_sync;
-    const auto turn = co_await queue->enter();
-    auto moving = caught(LibraryCollectionChanges::move(database, sync, collectionId, root, newParentId,
-                                                        siblingPosition, playback->now()));
-    co_return co_await std::move(moving);
+    return inTurn<LibraryCollection>(m_queue, [database = m_database, sync = m_sync, playback = m_playback,
+                                               collectionId, root, newParentId, siblingPosition] {
+        return caught(LibraryCollectionChanges::move(database, sync, collectionId, root, newParentId, siblingPosition,
+                                                     playback->now()));
+    });
 }
 
 QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::deleteEmptyCollection(QString collectionId,
                                                                                           QString root)
 {
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    const std::shared_ptr<LibrarySync> sync = m_sync;
-    const auto turn = co_await queue->enter();
-    auto deleting = caught(LibraryCollectionChanges::deleteEmpty(database, sync, collectionId, root));
-    co_return co_await std::move(deleting);
+    return inTurn<Done>(m_queue, [database = m_database, sync = m_sync, collectionId, root] {
+        return caught(LibraryCollectionChanges::deleteEmpty(database, sync, collectionId, root));
+    });
 }
 
 QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::recreateCollectionDirectory(QString collectionId,
                                                                                                 QString root)
 {
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    const auto turn = co_await queue->enter();
-    auto making = caught(LibraryCollectionChanges::recreateFolder(database, collectionId, root));
-    co_return co_await std::move(making);
+    return inTurn<Done>(m_queue, [database = m_database, collectionId, root] {
+        return caught(LibraryCollectionChanges::recreateFolder(database, collectionId, root));
+    });
 }
 
 QCoro::Task<Result<bool>> LibraryRepositoryImpl::isCollectionDirectoryAvailable(QString collectionId, QString root)
@@ -284,14 +279,10 @@ QCoro::Task<Result<LibraryRepository::Done>>
 LibraryRepositoryImpl::moveCompletedDownloads(std::optional<QString> targetCollectionId, QList<qint64> downloadIds,
                                               QString root)
 {
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
-    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    const std::shared_ptr<LibrarySync> sync = m_sync;
-    const auto turn = co_await queue->enter();
-    auto moving = caught(LibraryDownloadMove::move(database, targetCollectionId, downloadIds, root, playback->now(),
-                                                   sync));
-    co_return co_await std::move(moving);
+    return inTurn<Done>(m_queue, [database = m_database, sync = m_sync, playback = m_playback, targetCollectionId,
+                                  downloadIds, root] {
+        return caught(LibraryDownloadMove::move(database, targetCollectionId, downloadIds, root, playback->now(), sync));
+    });
 }
 
 LibraryRepository::Watch LibraryRepositoryImpl::watchMedia(LibraryMediaQuery query,
