@@ -55,6 +55,7 @@
 #include "features/media_output/wiring/media_output_providers.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/downloads/wiring/backend_download_failure_reports.h"
+#include "features/downloads/wiring/shared_if_any.h"
 #include "core/l10n/app_localizations.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "features/download_runtime/data/orchestration_control/startup_recovery.h"
@@ -222,13 +223,9 @@ private:
 class SubtitlesSkippedNoticePart final : public LinkedPart<SubtitlesSkippedReporter> {
 public:
     std::shared_ptr<SubtitlesSkippedReporter> build(ProviderRef& ref) const override {
-        std::weak_ptr<NotificationCenterService> centre;
-        try {
-            centre = ref.readShared(notificationCenterServiceProvider);
-        } catch (const std::exception& e) {
-            logDownloads(LogLevel::debug,
-                         QStringLiteral("NotificationCenterService not available: ") + QString::fromUtf8(e.what()));
-        }
+        const std::weak_ptr<NotificationCenterService> centre =
+            sharedIfAny(ref, notificationCenterServiceProvider, LogLevel::debug,
+                        QStringLiteral("NotificationCenterService not available: "));
         const std::weak_ptr<const SettingsStore> settings = ref.readShared(settingsStoreProvider);
         auto outlets =
             std::make_shared<AppDownloadNoticeOutlets>(centre, settings, ref.read(downloadSystemNotificationsProvider));

@@ -28,6 +28,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/downloads/wiring/link_refresh_providers.h"
+#include "features/downloads/wiring/shared_if_any.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/downloads/presentation/rating_trigger.h"
@@ -85,14 +86,9 @@ private:
 };
 
 std::shared_ptr<DownloadEvents> downloadEvents(ProviderRef& ref) {
-    std::weak_ptr<AnalyticsService> analytics;
-    try {
-        analytics = ref.readShared(analyticsServiceProvider);
-    } catch (const std::exception& e) {
-        logDownloads(LogLevel::warning,
-                     QStringLiteral("Download events are off: analytics unavailable: ") + QString::fromUtf8(e.what()));
-    }
-    return std::make_shared<AnalyticsDownloadEvents>(std::move(analytics));
+    return std::make_shared<AnalyticsDownloadEvents>(
+        sharedIfAny(ref, analyticsServiceProvider, LogLevel::warning,
+                    QStringLiteral("Download events are off: analytics unavailable: ")));
 }
 
 // The home screen's rating prompt, while its notifier lives.
@@ -145,14 +141,8 @@ private:
 DownloadNotificationPorts notificationPorts(ProviderRef& ref) {
     DownloadNotificationPorts ports;
     ports.texts = std::make_shared<CurrentDownloadTexts>();
-    std::weak_ptr<NotificationCenterService> centre;
-    try {
-        centre = ref.readShared(notificationCenterServiceProvider);
-    } catch (const std::exception& e) {
-        logDownloads(LogLevel::debug,
-                     QStringLiteral("NotificationCenterService not available: ") + QString::fromUtf8(e.what()));
-    }
-    ports.inApp = std::make_shared<CentreDownloadNotifications>(std::move(centre));
+    ports.inApp = std::make_shared<CentreDownloadNotifications>(sharedIfAny(
+        ref, notificationCenterServiceProvider, LogLevel::debug, QStringLiteral("NotificationCenterService not available: ")));
     ports.desktop = ref.read(downloadSystemNotificationsProvider);
     if (const auto* executions = LinkedPart<SourceExecutionAnnouncements>::linked())
         ports.sourceExecutions = executions->build(ref);
