@@ -149,10 +149,7 @@ QCoro::Task<ProcessResult> MediaOutputService::runChapterSplitter(QStringList ar
     auto self = shared_from_this();
     if (!m_options.ytdlp)
         throw StateError(QStringLiteral("Local chapter splitter is unavailable"));
-    ProcessTimeoutRunOptions options;
-    options.cancellation = m_cancelSignal;
-    co_return co_await ProcessHelper::runDirectWithTimeout(*m_options.ytdlp, arguments,
-                                                           m_options.processTimeout, std::move(options));
+    co_return co_await runStoppable(*m_options.ytdlp, arguments, m_options.processTimeout);
 }
 
 QCoro::Task<MediaSourceBundle>

@@ -130,11 +130,7 @@ QCoro::Task<MediaSourceBundle> MediaOutputService::prepareEditedCollection(Media
 }
 
 QCoro::Task<ProcessResult> MediaOutputService::runBoundaryProbe(QStringList arguments) {
-    auto self = shared_from_this();
-    ProcessTimeoutRunOptions options;
-    options.cancellation = m_cancelSignal;
-    co_return co_await ProcessHelper::runDirectWithTimeout(m_ffprobePath, arguments, m_options.processTimeout,
-                                                           std::move(options));
+    return runStoppable(m_ffprobePath, arguments, m_options.processTimeout);
 }
 
 QCoro::Task<MediaSourceBundle> MediaOutputService::editContent(MediaSourceBundle bundle, QString workspace) {

@@ -193,16 +193,8 @@ QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, Me
                                   QStringLiteral("-frames:v"),
                                   QStringLiteral("1"),
                                   target};
-            ProcessTimeoutRunOptions options;
-            options.cancellation = m_cancelSignal;
-            std::optional<ProcessResult> result;
-            try {
-                result = co_await ProcessHelper::runDirectWithTimeout(
-                    m_ffmpegPath, arguments, kCoverExtractionLimit, std::move(options));
-            } catch (const ProcessTimeoutException&) {
-            } catch (const ProcessOutputLimitException&) {
-            }
-            checkCancellation();
+            const std::optional<ProcessResult> result =
+                co_await runUnlessOverrun(m_ffmpegPath, arguments, kCoverExtractionLimit);
             if (result && result->exitCode == 0 && nonEmptyFile(target)) {
                 covers.insert(mappingIndex, target);
                 run.extractedCovers << target;

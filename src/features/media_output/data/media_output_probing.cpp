@@ -75,13 +75,30 @@ std::optional<MediaProbeCache::Identity> identityBefore(const std::shared_ptr<Me
 
 } // namespace
 
-QCoro::Task<ProcessResult> MediaOutputService::runFfprobe(QStringList arguments) {
+QCoro::Task<ProcessResult> MediaOutputService::runStoppable(QString program, QStringList arguments,
+                                                            std::chrono::milliseconds limit, bool lowerPriority) {
     auto self = shared_from_this();
     ProcessTimeoutRunOptions options;
     options.cancellation = m_cancelSignal;
-    options.lowerPriority = m_probesYieldToCopy;
-    co_return co_await ProcessHelper::runDirectWithTimeout(m_ffprobePath, arguments, kProbeTimeout,
-                                                           std::move(options));
+    options.lowerPriority = lowerPriority;
+    co_return co_await ProcessHelper::runDirectWithTimeout(program, arguments, limit, std::move(options));
+}
+
+QCoro::Task<std::optional<ProcessResult>> MediaOutputService::runUnlessOverrun(QString program, QStringList arguments,
+                                                                              std::chrono::milliseconds limit) {
+    auto self = shared_from_this();
+    std::optional<ProcessResult> result;
+    try {
+        result = co_await runStoppable(program, arguments, limit);
+    } catch (const ProcessTimeoutException&) {
+    } catch (const ProcessOutputLimitException&) {
+    }
+    checkCancellation();
+    co_return result;
+}
+
+QCoro::Task<ProcessResult> MediaOutputService::runFfprobe(QStringList arguments) {
+    return runStoppable(m_ffprobePath, arguments, kProbeTimeout, m_probesYieldToCopy);
 }
 
 QCoro::Task<MediaOutputSource> MediaOutputService::probe(QString path) {
@@ -245,16 +262,7 @@ QCoro::Task<std::optional<qint64>> MediaOutputService::decodedFrameCount(QString
                           QStringLiteral("-of"),
                           QStringLiteral("csv=p=0"),
                           path};
-    ProcessTimeoutRunOptions options;
-    options.cancellation = m_cancelSignal;
-    std::optional<ProcessResult> result;
-    try {
-        result = co_await ProcessHelper::runDirectWithTimeout(m_ffprobePath, arguments, kFrameCountTimeout,
-                                                              std::move(options));
-    } catch (const ProcessTimeoutException&) {
-    } catch (const ProcessOutputLimitException&) {
-    }
-    checkCancellation();
+    const std::optional<ProcessResult> result = co_await runUnlessOverrun(m_ffprobePath, arguments, kFrameCountTimeout);
     if (!result || result->exitCode != 0)
         co_return std::nullopt;
     bool ok = false;

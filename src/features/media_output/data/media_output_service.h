@@ -195,6 +195,13 @@ private:
                        MediaOutputServiceOptions options);
 
     void checkCancellation() const;
+    // A run of `program` bounded by `limit` that the service's cancel stops.
+    QCoro::Task<ProcessResult> runStoppable(QString program, QStringList arguments, std::chrono::milliseconds limit,
+                                            bool lowerPriority = false);
+    // The same run, none when it overran its time or its output; a cancel
+    // meanwhile throws once it has ended.
+    QCoro::Task<std::optional<ProcessResult>> runUnlessOverrun(QString program, QStringList arguments,
+                                                               std::chrono::milliseconds limit);
     void warn(const QString& message) const;
     std::optional<qint64> downloadId() const;
     QCoro::Task<QString> processSteps(const QStringList& inputs, const MediaOutputProcessRequest& request,
