@@ -116,17 +116,7 @@ const BrandConfig& BrandConfig::resolve(Brand brand)
     static const MurelloBrand murello;
     static const OstraneBrand ostrane;
     static const DunvaleBrand dunvale;
-    switch (brand) {
-    case Brand::korvel:
-        return korvel;
-    case Brand::murello:
-        return murello;
-    case Brand::ostrane:
-        return ostrane;
-    case Brand::dunvale:
-        break;
-    }
-    return dunvale;
+    return byBrand<BrandConfig>(brand, korvel, murello, ostrane, dunvale);
 }
 
 void BrandConfig::init()

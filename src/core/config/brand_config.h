@@ -17,6 +17,22 @@ QString toString(BrowserExperience mode);
 // The first brand whose name equals the lower-cased text; dunvale when none does.
 Brand brandFromString(const QString& constant);
 
+// The one of four values that stands for `brand`: every brand other than the
+// first three takes Dunvale's.
+template <typename T>
+const T& byBrand(Brand brand, const T& korvel, const T& murello, const T& ostrane, const T& dunvale) {
+    switch (brand) {
+    case Brand::korvel:
+        return korvel;
+    case Brand::murello:
+        return murello;
+    case Brand::ostrane:
+        return ostrane;
+    default:
+        return dunvale;
+    }
+}
+
 struct DataRootNames {
     QString company;
     QString product;

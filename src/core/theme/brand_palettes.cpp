@@ -466,21 +466,6 @@ ColorScheme makeDunvaleDarkScheme() {
     return s;
 }
 
-// Every brand other than the first three takes Dunvale's colours.
-template <typename T>
-const T& byBrand(Brand brand, const T& korvel, const T& murello, const T& ostrane, const T& dunvale) {
-    switch (brand) {
-    case Brand::korvel:
-        return korvel;
-    case Brand::murello:
-        return murello;
-    case Brand::ostrane:
-        return ostrane;
-    default:
-        return dunvale;
-    }
-}
-
 } // namespace
 
 const BrandColors& brandColors(Brand brand) {
