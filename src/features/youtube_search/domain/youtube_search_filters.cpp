@@ -1,6 +1,7 @@
 #include "features/youtube_search/domain/youtube_search_filters.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/enum_names.h"
 
 #include <QHash>
 
@@ -10,49 +11,9 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString sortName(SearchSortBy value) {
-    switch (value) {
-    case SearchSortBy::uploadDate:
-        return u"uploadDate"_s;
-    case SearchSortBy::viewCount:
-        return u"viewCount"_s;
-    case SearchSortBy::rating:
-        return u"rating"_s;
-    case SearchSortBy::relevance:
-        break;
-    }
-    return u"relevance"_s;
-}
-
-QString durationName(SearchDuration value) {
-    switch (value) {
-    case SearchDuration::short_:
-        return u"short"_s;
-    case SearchDuration::medium:
-        return u"medium"_s;
-    case SearchDuration::long_:
-        return u"long"_s;
-    case SearchDuration::any:
-        break;
-    }
-    return u"any"_s;
-}
-
-QString uploadName(SearchUploadDate value) {
-    switch (value) {
-    case SearchUploadDate::today:
-        return u"today"_s;
-    case SearchUploadDate::thisWeek:
-        return u"thisWeek"_s;
-    case SearchUploadDate::thisMonth:
-        return u"thisMonth"_s;
-    case SearchUploadDate::thisYear:
-        return u"thisYear"_s;
-    case SearchUploadDate::anytime:
-        break;
-    }
-    return u"anytime"_s;
-}
+constexpr EnumNameTable<SearchSortBy, 4> sortNames{"relevance", "uploadDate", "viewCount", "rating"};
+constexpr EnumNameTable<SearchDuration, 4> durationNames{"any", "short", "medium", "long"};
+constexpr EnumNameTable<SearchUploadDate, 5> uploadNames{"anytime", "today", "thisWeek", "thisMonth", "thisYear"};
 
 QString capitalised(QString name) {
     name[0] = name[0].toUpper();
@@ -66,13 +27,13 @@ QString searchKey(const QString& key) {
 } // namespace
 
 QString labelKey(SearchSortBy value) {
-    return searchKey(u"sort"_s + capitalised(sortName(value)));
+    return searchKey(u"sort"_s + capitalised(enumName(sortNames, value)));
 }
 QString labelKey(SearchDuration value) {
-    return searchKey(u"duration"_s + capitalised(durationName(value)));
+    return searchKey(u"duration"_s + capitalised(enumName(durationNames, value)));
 }
 QString labelKey(SearchUploadDate value) {
-    return searchKey(u"upload"_s + capitalised(uploadName(value)));
+    return searchKey(u"upload"_s + capitalised(enumName(uploadNames, value)));
 }
 QString label(SearchSortBy value) {
     return AppLocalizations::tr(labelKey(value));
@@ -84,13 +45,13 @@ QString label(SearchUploadDate value) {
     return AppLocalizations::tr(labelKey(value));
 }
 QString toString(SearchSortBy value) {
-    return u"SearchSortBy."_s + sortName(value);
+    return u"SearchSortBy."_s + enumName(sortNames, value);
 }
 QString toString(SearchDuration value) {
-    return u"SearchDuration."_s + durationName(value);
+    return u"SearchDuration."_s + enumName(durationNames, value);
 }
 QString toString(SearchUploadDate value) {
-    return u"SearchUploadDate."_s + uploadName(value);
+    return u"SearchUploadDate."_s + enumName(uploadNames, value);
 }
 
 YouTubeSearchFilters YouTubeSearchFilters::copyWith(std::optional<SearchSortBy> newSortBy,
