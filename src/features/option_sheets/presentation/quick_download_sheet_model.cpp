@@ -3,6 +3,7 @@
 #include "core/l10n/bidi.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/enum_names.h"
 #include "core/utils/required_port.h"
 #include "features/option_sheets/domain/quick_download_sheet_rules.h"
 #include "features/option_sheets/domain/quick_download_submission.h"
@@ -16,17 +17,7 @@ using namespace QuickDownloadSheetRules;
 
 namespace {
 
-QString modeName(QuickDownloadMode mode) {
-    switch (mode) {
-    case QuickDownloadMode::video:
-        return u"video"_s;
-    case QuickDownloadMode::audio:
-        return u"audio"_s;
-    case QuickDownloadMode::subtitle:
-        return u"subtitle"_s;
-    }
-    return {};
-}
+constexpr EnumNameTable<QuickDownloadMode, 3> modeNames{"video", "audio", "subtitle"};
 
 QString targetName(PlaybackPlatformTarget target) {
     switch (target) {
@@ -117,7 +108,7 @@ QString QuickDownloadSheetModel::tab() const {
     return m_state.tab == QuickDownloadTab::basic ? u"basic"_s : u"advanced"_s;
 }
 
-QString QuickDownloadSheetModel::mode() const { return modeName(m_state.mode); }
+QString QuickDownloadSheetModel::mode() const { return enumName(modeNames, m_state.mode); }
 
 QString QuickDownloadSheetModel::batchText() const {
     if (!m_state.isBatch())

@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/enum_names.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/playlists/domain/playlist_preset_choices.h"
@@ -26,20 +27,7 @@ namespace Links = YouTubePlaylistLinks;
 
 namespace {
 
-QString sheetModeName(SheetMode mode)
-{
-    switch (mode) {
-    case SheetMode::initialLoading:
-        return u"initialLoading"_s;
-    case SheetMode::search:
-        return u"search"_s;
-    case SheetMode::quick:
-        return u"quick"_s;
-    case SheetMode::playlist:
-        break;
-    }
-    return u"playlist"_s;
-}
+constexpr EnumNameTable<SheetMode, 4> sheetModeNames{"initialLoading", "search", "quick", "playlist"};
 
 QString unavailableReasonKey(const PlaylistVideo& video)
 {
@@ -105,7 +93,7 @@ QString PlaylistSheetModel::mode() const
     // A quick mode with no video to present falls back to the search.
     if (chosen == SheetMode::quick && !heroVideo(listing()))
         chosen = SheetMode::search;
-    return sheetModeName(chosen);
+    return enumName(sheetModeNames, chosen);
 }
 
 bool PlaylistSheetModel::loading() const
