@@ -23,17 +23,7 @@ constexpr BrandPopupColors dunvaleColors = [] {
 } // namespace
 
 const BrandPopupColors& brandPopupColors(Brand brand) {
-    switch (brand) {
-    case Brand::korvel:
-        return korvelColors;
-    case Brand::murello:
-        return murelloColors;
-    case Brand::dunvale:
-        return dunvaleColors;
-    case Brand::ostrane:
-        break;
-    }
-    return ostraneColors;
+    return byBrand(brand, korvelColors, murelloColors, ostraneColors, dunvaleColors);
 }
 
 } // namespace korvel

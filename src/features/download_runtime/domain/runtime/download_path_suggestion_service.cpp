@@ -38,17 +38,8 @@ constexpr std::array<Folders, 15> kFolders{{
 static_assert(int(VideoPlatform::unknown) == 14);
 
 QString brandWord(Brand brand) {
-    switch (brand) {
-    case Brand::korvel:
-        return QStringLiteral("Korvel");
-    case Brand::murello:
-        return QStringLiteral("Murello");
-    case Brand::ostrane:
-        return QStringLiteral("Ostrane");
-    case Brand::dunvale:
-        break;
-    }
-    return QStringLiteral("Dunvale");
+    return byBrand(brand, QStringLiteral("Korvel"), QStringLiteral("Murello"), QStringLiteral("Ostrane"),
+                   QStringLiteral("Dunvale"));
 }
 
 } // namespace
