@@ -13,7 +13,8 @@ int DownloadListGrouping::Table::of(const QString& key) {
         return *found;
     const int index = int(groups.size());
     const GroupedItemKind itemKind = kind == GroupedItemKind::ytSourcePlaylist ? DownloadListItems::sourceGroupKind(key) : kind;
-    groups.push_back(Group{key, {}, {}, -1, false, 0, DownloadListItems::groupIdentity(itemKind, key)});
+    groups.push_back(Group{
+        key, {}, {}, -1, false, 0, DownloadItemKey::ofText(DownloadListItems::groupIdentity(itemKind, key))});
     byKey.insert(key, index);
     return index;
 }
@@ -217,7 +218,7 @@ QString DownloadListGrouping::groupKey(Unit::Kind kind, int group) const {
 
 DownloadListItem DownloadListGrouping::itemOf(const Unit& unit, const DownloadRecordCache& records,
                                               const std::optional<PlaylistSession>& activeSession,
-                                              QString& identity) const {
+                                              DownloadItemKey& identity) const {
     if (unit.kind == Unit::Kind::single) {
         const DownloadRecordCache::Entry& entry = records.entry(unit.index);
         identity = entry.identity;
@@ -300,7 +301,7 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
         Group* g = index < 0 ? nullptr : &m_sources.groups[size_t(index)];
         const PlaylistSessionItem item{*activeSession, g ? g->downloads : QList<DownloadEntity>()};
         const int first = g ? g->first : -1;
-        out.identities.append(DownloadListItems::identity(item));
+        out.identities.append(DownloadListItems::key(item));
         out.items.append(item);
         out.firstPositions.push_back(first >= 0 ? positionOf(first) : -1);
         out.units.push_back(Unit{Unit::Kind::session, index, first});

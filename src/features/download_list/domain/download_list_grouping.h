@@ -34,7 +34,7 @@ public:
     // the first place in the list that one of its downloads holds.
     struct Built {
         QList<DownloadListItem> items;
-        QList<QString> identities;
+        QList<DownloadItemKey> identities;
         std::vector<int> firstPositions; // -1 for an item without downloads
         std::vector<Unit> units;
     };
@@ -71,7 +71,8 @@ public:
     QString groupKey(Unit::Kind table, int group) const;
     // The item of a single or group unit, as `build` makes it.
     DownloadListItem itemOf(const Unit& unit, const DownloadRecordCache& records,
-                            const std::optional<PlaylistSession>& activeSession, QString& identity) const;
+                            const std::optional<PlaylistSession>& activeSession,
+                            DownloadItemKey& identity) const;
 
 private:
     struct Group {
@@ -81,7 +82,7 @@ private:
         int first = -1; // the member first in the list
         bool dirty = false;
         quint64 seen = 0; // the build that met it
-        QString identity;
+        DownloadItemKey identity;
     };
     struct Table {
         GroupedItemKind kind; // of its groups; sources tell batches by key

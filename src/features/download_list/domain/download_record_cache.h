@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download_list/domain/download_item_key.h"
 #include "features/download_list/domain/shared_record.h"
 #include "features/download_model/domain/entities/download_records.h"
 
@@ -34,7 +35,7 @@ public:
         OptionalText tiktokPost;
         OptionalText sourceGroup;
         bool galleryImage = false;
-        QString identity; // of the download's single row
+        DownloadItemKey identity; // of the download's single row
         int position = -1; // in the list of the last update
     };
 
