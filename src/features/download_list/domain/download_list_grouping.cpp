@@ -221,7 +221,7 @@ DownloadListItem DownloadListGrouping::itemOf(const Unit& unit, const DownloadRe
                                               DownloadItemKey& identity) const {
     if (unit.kind == Unit::Kind::single) {
         const DownloadRecordCache::Entry& entry = records.entry(unit.index);
-        identity = entry.identity;
+        identity = DownloadItemKey::ofDownload(entry.record->id);
         return SingleItem{entry.record};
     }
     const Group& g = table(unit.kind).groups[size_t(unit.index)];
@@ -248,7 +248,7 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
         p.emitted = m_build;
         const DownloadRecordCache::Entry& entry = records.entry(slot);
         out.items.emplaceBack(std::in_place_type<SingleItem>, entry.record);
-        out.identities.append(entry.identity);
+        out.identities.append(DownloadItemKey::ofDownload(entry.record->id));
         out.firstPositions.push_back(entry.position);
         out.units.push_back(Unit{Unit::Kind::single, slot, slot});
     };
