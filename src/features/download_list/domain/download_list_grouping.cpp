@@ -229,11 +229,23 @@ DownloadListItem DownloadListGrouping::itemOf(const Unit& unit, const DownloadRe
     return groupItem(unit.kind, g, activeSession);
 }
 
+void DownloadListGrouping::nextBuild() {
+    if (++m_build != 0)
+        return;
+    for (Placement& p : m_placements)
+        p.emitted = p.member = 0;
+    for (Table* t : {&m_posts, &m_sources, &m_carousels}) {
+        for (Group& g : t->groups)
+            g.seen = 0;
+    }
+    m_build = 1;
+}
+
 DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCache& records,
                                                         const std::optional<PlaylistSession>& activeSession,
                                                         bool groupSourcePlaylists,
                                                         const QList<UserPlaylistMembership>& memberships) {
-    ++m_build;
+    nextBuild();
     Built out;
     const std::vector<int>& order = records.order();
     out.items.reserve(qsizetype(order.size()));
