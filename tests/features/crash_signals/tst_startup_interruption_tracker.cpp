@@ -250,7 +250,8 @@ private Q_SLOTS:
         watch.refresh();
         watch.refresh();
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(watch.rows()[1].settledAt, std::optional<Instant>(downloads[1].updatedAt));
+        QCOMPARE(std::optional<Instant>(watch.rows()[1].settledAt),
+                 std::optional<Instant>(downloads[1].updatedAt));
         downloads.removeLast();
         watch.refresh();
         QCOMPARE(changes.count(), 2);

@@ -230,6 +230,46 @@ private Q_SLOTS:
         QCOMPARE(DownloadListItems::identity(copy), DownloadListItems::groupIdentity(GroupedItemKind::ytSourcePlaylist,
                                                                                      QStringLiteral("g")));
     }
+
+    // The list keeps a single download's identity as its id: a text reads
+    // back as the key of the item it names, and only the exact text of a
+    // download's identity names that download.
+    void itemKeysMatchTheirTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("id"); // -1: the key is its text
+        QTest::newRow("download") << QStringLiteral("download_42") << qint64(42);
+        QTest::newRow("download 0") << QStringLiteral("download_0") << qint64(0);
+        QTest::newRow("negative id") << QStringLiteral("download_-3") << qint64(-3);
+        QTest::newRow("leading zero") << QStringLiteral("download_042") << qint64(-1);
+        QTest::newRow("plus sign") << QStringLiteral("download_+42") << qint64(-1);
+        QTest::newRow("space") << QStringLiteral("download_ 42") << qint64(-1);
+        QTest::newRow("no id") << QStringLiteral("download_") << qint64(-1);
+        QTest::newRow("beyond 64 bits") << QStringLiteral("download_99999999999999999999") << qint64(-1);
+        QTest::newRow("group") << DownloadListItems::groupIdentity(GroupedItemKind::batch,
+                                                                   QStringLiteral("7"))
+                               << qint64(-1);
+        QTest::newRow("empty") << QString() << qint64(-1);
+    }
+
+    void itemKeysMatchTheirTexts() {
+        QFETCH(QString, text);
+        QFETCH(qint64, id);
+        const DownloadItemKey key = DownloadItemKey::ofText(text);
+        QCOMPARE(key.text(), text);
+        QCOMPARE(key.isDownload(), id != -1);
+        if (id != -1) {
+            QVERIFY(key == DownloadItemKey::ofDownload(id));
+            QCOMPARE(qHash(key, 5), qHash(DownloadItemKey::ofDownload(id), 5));
+            QVERIFY(DownloadListItems::key(SingleItem{download(id)}) == key);
+        } else {
+            QVERIFY(!(key == DownloadItemKey::ofDownload(42)));
+        }
+        QVERIFY(key == DownloadItemKey::ofText(QString(text)));
+        DownloadItemKeyHash<int> slots;
+        slots.insert(key, 1);
+        QCOMPARE(slots.value(DownloadItemKey::ofText(text), -1), 1);
+        QCOMPARE(slots.value(DownloadItemKey::ofDownload(43), -1), -1);
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadListItemsTest);

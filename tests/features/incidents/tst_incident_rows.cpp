@@ -107,6 +107,13 @@ private Q_SLOTS:
         QTest::newRow("a row is removed") << removed;
         QTest::newRow("failed rows trade places") << DownloadRecords(QList<DownloadRecord>{
             listedBefore.record(0), listedBefore.record(3), listedBefore.record(2), listedBefore.record(1), listedBefore.record(4)});
+        QTest::newRow("a finished row finishes again later")
+            << replacedAt(listedBefore, 0, incidentDownload(1, DownloadStatus::completed, 9));
+        QTest::newRow("a finished row read again as it was")
+            << replacedAt(listedBefore, 0, incidentDownload(1, DownloadStatus::completed));
+        // Both finished on one site at one time: the rows read the same.
+        QTest::newRow("finished rows trade places") << DownloadRecords(QList<DownloadRecord>{
+            listedBefore.record(4), listedBefore.record(1), listedBefore.record(2), listedBefore.record(3), listedBefore.record(0)});
         QTest::newRow("a failed and a finished row trade places") << DownloadRecords(QList<DownloadRecord>{
             listedBefore.record(1), listedBefore.record(0), listedBefore.record(2), listedBefore.record(3), listedBefore.record(4)});
     }

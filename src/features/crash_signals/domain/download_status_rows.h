@@ -16,6 +16,27 @@ namespace korvel {
 
 struct DownloadEntity;
 
+// A time that may be absent, held in the room of the time alone: the
+// status rows are one a download. The earliest time stands for none; no
+// record is settled then.
+class OptionalInstant {
+public:
+    constexpr OptionalInstant() = default;
+    constexpr OptionalInstant(std::nullopt_t) {}
+    constexpr OptionalInstant(Instant at)
+        : m_at(at) {}
+    constexpr OptionalInstant(const std::optional<Instant>& at)
+        : m_at(at.value_or(none)) {}
+    constexpr operator std::optional<Instant>() const {
+        return m_at == none ? std::nullopt : std::optional<Instant>(m_at);
+    }
+    bool operator==(const OptionalInstant&) const = default;
+
+private:
+    static constexpr Instant none = Instant::min();
+    Instant m_at = none;
+};
+
 // What the crash signals and incidents read of one download: a progress
 // tick changes none of it, a change of status does.
 struct DownloadStatusRow {
@@ -23,7 +44,7 @@ struct DownloadStatusRow {
     DownloadStatus status = DownloadStatus::pending;
     Instant createdAt{};
     // When it failed or completed; none while it is on its way.
-    std::optional<Instant> settledAt;
+    OptionalInstant settledAt;
 
     static DownloadStatusRow of(const DownloadEntity& download);
     bool operator==(const DownloadStatusRow&) const = default;

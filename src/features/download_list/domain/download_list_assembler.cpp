@@ -77,13 +77,15 @@ bool DownloadListAssembler::before(const Shown& a, const Shown& b) const {
 
 DownloadListAssembler::Assembled DownloadListAssembler::assemble(const DownloadListAssemblyInput& input) {
     QList<DownloadListItem> items;
-    QList<QString> identities;
+    QList<DownloadItemKey> identities;
     return update(input, items, identities, false).fresh;
 }
 
-bool DownloadListAssembler::patch(const DownloadListAssemblyInput& in, const QList<PlaylistExecutionSession>& selected,
+bool DownloadListAssembler::patch(const DownloadListAssemblyInput& in,
+                                  const QList<PlaylistExecutionSession>& selected,
                                   const std::vector<ExecutionRow>& rows, const QSet<qint64>& playlistMembers,
-                                  QList<DownloadListItem>& items, QList<QString>& identities, Patch& out) {
+                                  QList<DownloadListItem>& items, QList<DownloadItemKey>& identities,
+                                  Patch& out) {
     const DownloadListGrouping::Touched& touched = m_grouping.touched();
     if (touched.all || touched.slots.size() > patchLimit)
         return false;
@@ -138,7 +140,7 @@ bool DownloadListAssembler::patch(const DownloadListAssemblyInput& in, const QLi
     struct Fresh {
         Shown shown;
         DownloadListItem item;
-        QString identity;
+        DownloadItemKey identity;
     };
     std::vector<Fresh> fresh;
     fresh.reserve(remade.size() + 2);
@@ -161,8 +163,9 @@ bool DownloadListAssembler::patch(const DownloadListAssemblyInput& in, const QLi
                 break;
             goes[i] = 1;
             const Shown now{Unit{Unit::Kind::execution, shown.rank, row.keySlot}, shown.rank, row.first};
-            fresh.push_back(Fresh{now, executionItem(in, selected[shown.rank], row),
-                                  QStringLiteral("execution_") + selected[shown.rank].id});
+            fresh.push_back(
+                Fresh{now, executionItem(in, selected[shown.rank], row),
+                      DownloadItemKey::ofText(QStringLiteral("execution_") + selected[shown.rank].id)});
             break;
         }
         default: goes[i] = groupTouched(shown.unit); break;
@@ -179,7 +182,7 @@ bool DownloadListAssembler::patch(const DownloadListAssemblyInput& in, const QLi
     const int top = int(m_topIdentities.size());
     // The few items that go, by old place; the kept ones are all others.
     std::vector<int> going;
-    QHash<QString, int> removedAt; // identity -> old index
+    QHash<DownloadItemKey, int> removedAt; // identity -> old index
     for (size_t i = 0; i < m_shown.size(); ++i) {
         if (goes[i]) {
             going.push_back(int(i));
@@ -265,7 +268,8 @@ bool DownloadListAssembler::patch(const DownloadListAssemblyInput& in, const QLi
 
 DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAssemblyInput& in,
                                                             QList<DownloadListItem>& shownItems,
-                                                            QList<QString>& shownIdentities, bool mayPatch) {
+                                                            QList<DownloadItemKey>& shownIdentities,
+                                                            bool mayPatch) {
     // Without a pending deletion among them the visible downloads are the
     // given list itself.
     const auto pending = [&in](const DownloadEntity& d) { return in.pendingDeletionIds.contains(d.id); };
@@ -274,9 +278,9 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
 
     // The provisional row and the session row go on top.
     QList<DownloadListItem> topItems;
-    QList<QString> topIdentities;
+    QList<DownloadItemKey> topIdentities;
     const auto putOnTop = [&](DownloadListItem item) {
-        topIdentities.append(DownloadListItems::identity(item));
+        topIdentities.append(DownloadListItems::key(item));
         topItems.append(std::move(item));
     };
     if (in.includeProvisionalWork && in.extraction.phase && !in.extraction.requestUrl.isEmpty() &&
@@ -301,7 +305,7 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
             DownloadListItems::forEachDownload(item, [&](const DownloadEntity& d) { pendingMember = pendingMember || pending(d); });
             if (!pendingMember) {
                 topItems.append(item);
-                topIdentities.append(DownloadListItems::identity(item));
+                topIdentities.append(DownloadListItems::key(item));
             }
         }
         out.items = std::move(topItems);
@@ -443,7 +447,7 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
         const ExecutionRow& row = rows[size_t(e)];
         keys.push_back(row.keySlot >= 0 ? m_records.entry(row.keySlot).position : row.first ? -1 : unlisted);
         built.units.push_back(Unit{Unit::Kind::execution, int(e), row.keySlot});
-        built.identities.append(QStringLiteral("execution_") + selected[e].id);
+        built.identities.append(DownloadItemKey::ofText(QStringLiteral("execution_") + selected[e].id));
         built.items.append(executionItem(in, selected[e], row));
     }
     m_shown.clear();

@@ -18,7 +18,7 @@ class DownloadListAssembler final {
 public:
     struct Assembled {
         QList<DownloadListItem> items;
-        QList<QString> identities; // of each item
+        QList<DownloadItemKey> identities; // of each item
     };
     // How the items of the last assembly became the new ones, in place, in
     // ascending order each: rows at `removed` (old places) went, then rows at
@@ -43,8 +43,8 @@ public:
     // edited in place and the patch says how; otherwise the update holds a
     // fresh list and they stay as they were. `mayPatch` false asks for a
     // fresh list.
-    Update update(const DownloadListAssemblyInput& input, QList<DownloadListItem>& items, QList<QString>& identities,
-                  bool mayPatch);
+    Update update(const DownloadListAssemblyInput& input, QList<DownloadListItem>& items,
+                  QList<DownloadItemKey>& identities, bool mayPatch);
 
 private:
     using Unit = DownloadListGrouping::Unit;
@@ -75,7 +75,7 @@ private:
     bool before(const Shown& a, const Shown& b) const;
     bool patch(const DownloadListAssemblyInput& input, const QList<PlaylistExecutionSession>& selected,
                const std::vector<ExecutionRow>& rows, const QSet<qint64>& playlistMembers,
-               QList<DownloadListItem>& items, QList<QString>& identities, Patch& out);
+               QList<DownloadListItem>& items, QList<DownloadItemKey>& identities, Patch& out);
     PlaylistExecutionListItem executionItem(const DownloadListAssemblyInput& input,
                                             const PlaylistExecutionSession& session, const ExecutionRow& row) const;
 
@@ -92,7 +92,7 @@ private:
     // on top; none when it gave precomputed items.
     std::optional<DownloadListAssemblyInput> m_context;
     std::vector<Shown> m_shown;
-    QList<QString> m_topIdentities;
+    QList<DownloadItemKey> m_topIdentities;
     QList<QString> m_selectedIds;
 };
 

@@ -13,7 +13,8 @@ int DownloadListGrouping::Table::of(const QString& key) {
         return *found;
     const int index = int(groups.size());
     const GroupedItemKind itemKind = kind == GroupedItemKind::ytSourcePlaylist ? DownloadListItems::sourceGroupKind(key) : kind;
-    groups.push_back(Group{key, {}, {}, -1, false, 0, DownloadListItems::groupIdentity(itemKind, key)});
+    groups.push_back(Group{
+        key, {}, {}, -1, false, 0, DownloadItemKey::ofText(DownloadListItems::groupIdentity(itemKind, key))});
     byKey.insert(key, index);
     return index;
 }
@@ -217,10 +218,10 @@ QString DownloadListGrouping::groupKey(Unit::Kind kind, int group) const {
 
 DownloadListItem DownloadListGrouping::itemOf(const Unit& unit, const DownloadRecordCache& records,
                                               const std::optional<PlaylistSession>& activeSession,
-                                              QString& identity) const {
+                                              DownloadItemKey& identity) const {
     if (unit.kind == Unit::Kind::single) {
         const DownloadRecordCache::Entry& entry = records.entry(unit.index);
-        identity = entry.identity;
+        identity = DownloadItemKey::ofDownload(entry.record->id);
         return SingleItem{entry.record};
     }
     const Group& g = table(unit.kind).groups[size_t(unit.index)];
@@ -228,11 +229,23 @@ DownloadListItem DownloadListGrouping::itemOf(const Unit& unit, const DownloadRe
     return groupItem(unit.kind, g, activeSession);
 }
 
+void DownloadListGrouping::nextBuild() {
+    if (++m_build != 0)
+        return;
+    for (Placement& p : m_placements)
+        p.emitted = p.member = 0;
+    for (Table* t : {&m_posts, &m_sources, &m_carousels}) {
+        for (Group& g : t->groups)
+            g.seen = 0;
+    }
+    m_build = 1;
+}
+
 DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCache& records,
                                                         const std::optional<PlaylistSession>& activeSession,
                                                         bool groupSourcePlaylists,
                                                         const QList<UserPlaylistMembership>& memberships) {
-    ++m_build;
+    nextBuild();
     Built out;
     const std::vector<int>& order = records.order();
     out.items.reserve(qsizetype(order.size()));
@@ -247,7 +260,7 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
         p.emitted = m_build;
         const DownloadRecordCache::Entry& entry = records.entry(slot);
         out.items.emplaceBack(std::in_place_type<SingleItem>, entry.record);
-        out.identities.append(entry.identity);
+        out.identities.append(DownloadItemKey::ofDownload(entry.record->id));
         out.firstPositions.push_back(entry.position);
         out.units.push_back(Unit{Unit::Kind::single, slot, slot});
     };
@@ -300,7 +313,7 @@ DownloadListGrouping::Built DownloadListGrouping::build(const DownloadRecordCach
         Group* g = index < 0 ? nullptr : &m_sources.groups[size_t(index)];
         const PlaylistSessionItem item{*activeSession, g ? g->downloads : QList<DownloadEntity>()};
         const int first = g ? g->first : -1;
-        out.identities.append(DownloadListItems::identity(item));
+        out.identities.append(DownloadListItems::key(item));
         out.items.append(item);
         out.firstPositions.push_back(first >= 0 ? positionOf(first) : -1);
         out.units.push_back(Unit{Unit::Kind::session, index, first});

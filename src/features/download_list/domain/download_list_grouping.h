@@ -34,7 +34,7 @@ public:
     // the first place in the list that one of its downloads holds.
     struct Built {
         QList<DownloadListItem> items;
-        QList<QString> identities;
+        QList<DownloadItemKey> identities;
         std::vector<int> firstPositions; // -1 for an item without downloads
         std::vector<Unit> units;
     };
@@ -71,7 +71,8 @@ public:
     QString groupKey(Unit::Kind table, int group) const;
     // The item of a single or group unit, as `build` makes it.
     DownloadListItem itemOf(const Unit& unit, const DownloadRecordCache& records,
-                            const std::optional<PlaylistSession>& activeSession, QString& identity) const;
+                            const std::optional<PlaylistSession>& activeSession,
+                            DownloadItemKey& identity) const;
 
 private:
     struct Group {
@@ -80,8 +81,8 @@ private:
         QList<DownloadEntity> downloads;
         int first = -1; // the member first in the list
         bool dirty = false;
-        quint64 seen = 0; // the build that met it
-        QString identity;
+        quint32 seen = 0; // the build that met it
+        DownloadItemKey identity;
     };
     struct Table {
         GroupedItemKind kind; // of its groups; sources tell batches by key
@@ -92,16 +93,20 @@ private:
         void add(int group, int slot);
         void remove(int group, int slot);
     };
-    // Where a slot's download stands.
+    // Where a slot's download stands; one a download, so builds are
+    // numbered in 32 bits and the count starts again when it runs out.
     struct Placement {
         int post = -1;
         int source = -1;
         int carousel = -1;
+        int playlists = -1;  // its user playlists in the build below
+        quint32 emitted = 0; // the build that gave it a row
+        quint32 member = 0;  // the build whose memberships name it
         bool leftOut = false;
-        quint64 emitted = 0; // the build that gave it a row
-        quint64 member = 0;  // the build whose memberships name it
-        int playlists = -1;  // its user playlists in that build
     };
+    // The next build's number; every mark of an earlier build is cleared
+    // when the count starts again.
+    void nextBuild();
 
     void place(const DownloadRecordCache& records, int slot, bool leftOut);
     void unplace(int slot);
@@ -115,7 +120,7 @@ private:
     Table m_carousels{GroupedItemKind::imageCarousel};
     std::vector<Placement> m_placements;
     Touched m_touched;
-    quint64 m_build = 0;
+    quint32 m_build = 0;
     bool m_primed = false;
 };
 

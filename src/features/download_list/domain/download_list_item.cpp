@@ -141,13 +141,25 @@ GroupedItemKind PlaylistSessionItem::kind() const { return DownloadListItems::so
 namespace DownloadListItems {
 
 QString identity(const DownloadListItem& item) {
+    return key(item).text();
+}
+
+DownloadItemKey key(const DownloadListItem& item) {
     struct Visitor {
-        QString operator()(const SingleItem& i) const { return singleIdentity(i.download->id); }
-        QString operator()(const GroupedItem& i) const { return groupIdentity(i.kind, i.groupId); }
-        QString operator()(const PlaylistSessionItem& i) const { return groupIdentity(i.kind(), i.groupId()); }
-        QString operator()(const ExtractionProvisionalItem& i) const { return QStringLiteral("extraction_") + i.url; }
-        QString operator()(const PlaylistExecutionListItem& i) const {
-            return QStringLiteral("execution_") + i.session->id;
+        DownloadItemKey operator()(const SingleItem& i) const {
+            return DownloadItemKey::ofDownload(i.download->id);
+        }
+        DownloadItemKey operator()(const GroupedItem& i) const {
+            return DownloadItemKey::ofText(groupIdentity(i.kind, i.groupId));
+        }
+        DownloadItemKey operator()(const PlaylistSessionItem& i) const {
+            return DownloadItemKey::ofText(groupIdentity(i.kind(), i.groupId()));
+        }
+        DownloadItemKey operator()(const ExtractionProvisionalItem& i) const {
+            return DownloadItemKey::ofText(QStringLiteral("extraction_") + i.url);
+        }
+        DownloadItemKey operator()(const PlaylistExecutionListItem& i) const {
+            return DownloadItemKey::ofText(QStringLiteral("execution_") + i.session->id);
         }
     };
     return std::visit(Visitor{}, item);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "features/download_list/domain/download_item_key.h"
 #include "features/download_list/domain/history/download_history_execution_projection.h"
 #include "features/download_list/domain/history/download_history_page.h"
-#include "features/download_model/domain/entities/playlist_execution_session.h"
-#include "features/download_model/domain/entities/download_records.h"
-#include "features/downloads/presentation/downloads_state.h"
 #include "features/download_list/domain/shared_optional.h"
 #include "features/download_list/domain/shared_record.h"
+#include "features/download_model/domain/entities/download_records.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
+#include "features/downloads/presentation/downloads_state.h"
 
 #include <QList>
 #include <QString>
@@ -145,6 +146,8 @@ namespace DownloadListItems {
 // "extraction_" or "execution_" followed by what the item stands for. A
 // session item and the group that later replaces it share their identity.
 QString identity(const DownloadListItem& item);
+// The identity as the list keeps it.
+DownloadItemKey key(const DownloadListItem& item);
 // The identity of a single download's item.
 QString singleIdentity(qint64 downloadId);
 QString groupIdentity(GroupedItemKind kind, const QString& groupId);

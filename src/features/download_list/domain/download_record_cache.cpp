@@ -21,7 +21,6 @@ void DownloadRecordCache::derive(Slot& slot, const DownloadRecord& record) {
     slot.sourceGroup = DownloadListItems::sourceGroupOf(download);
     slot.galleryImage =
         download.downloadMethod == DownloadMethod::galleryDl && FileUtils::isImageFile(download.filename);
-    slot.identity = DownloadListItems::identity(SingleItem{slot.record});
 }
 
 int DownloadRecordCache::addEntry(const DownloadRecord& record) {

@@ -22,11 +22,12 @@ struct DownloadRecordRevision {
 // The downloads a list is made of, kept from one assembly to the next by id,
 // with what the list derives from each record alone. An unchanged download
 // keeps its entry: its record (so the next comparison with the shown items
-// ends at the pointer), its group keys and its identity. A changed download
-// is derived afresh. Entries live in numbered slots that stay put while
-// others come and go, so what is built on them can be kept by number. A
-// download that leaves keeps its entry for a while: a search that widens
-// again brings it back without deriving it anew.
+// ends at the pointer) and its group keys; its row's identity is its id, so
+// no entry holds one. A changed download is derived afresh. Entries live
+// in numbered slots that stay put while others come and go, so what is
+// built on them can be kept by number. A download that leaves keeps its
+// entry for a while: a search that widens again brings it back without
+// deriving it anew.
 class DownloadRecordCache final {
 public:
     struct Entry {
@@ -34,7 +35,6 @@ public:
         OptionalText tiktokPost;
         OptionalText sourceGroup;
         bool galleryImage = false;
-        QString identity; // of the download's single row
         int position = -1; // in the list of the last update
     };
 

@@ -4,7 +4,7 @@
 
 namespace korvel {
 
-bool MemberFileMissing::anyMissing(const QString& identity, const QList<qint64>& memberIds,
+bool MemberFileMissing::anyMissing(const DownloadItemKey& identity, const QList<qint64>& memberIds,
                                    const QSet<qint64>& missing) {
     const auto found = m_entries.constFind(identity);
     if (found != m_entries.cend() && found->generation == m_generation && found->memberIds == memberIds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_list/domain/download_item_key.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -14,7 +16,8 @@ class MemberFileMissing final {
 public:
     // Call when the set of missing ids changes.
     void missingChanged() { ++m_generation; }
-    bool anyMissing(const QString& identity, const QList<qint64>& memberIds, const QSet<qint64>& missing);
+    bool anyMissing(const DownloadItemKey& identity, const QList<qint64>& memberIds,
+                    const QSet<qint64>& missing);
     // Forgets the groups that are no longer listed (the listed identities are the keys).
     template <class Listed> void keepOnly(const Listed& listed) {
         for (auto it = m_entries.begin(); it != m_entries.end();)
@@ -29,7 +32,7 @@ private:
         quint64 generation = 0;
         bool missing = false;
     };
-    QHash<QString, Entry> m_entries;
+    QHash<DownloadItemKey, Entry> m_entries;
     quint64 m_generation = 0;
     int m_evaluations = 0;
 };

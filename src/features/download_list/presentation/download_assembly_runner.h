@@ -27,7 +27,7 @@ struct DownloadAssemblyJob {
     std::shared_ptr<DownloadListAssembler> assembler;
     DownloadListAssemblyInput input;
     QList<DownloadListItem> items;
-    QList<QString> identities;
+    QList<DownloadItemKey> identities;
     bool mayPatch = false;
     DownloadRowSlots rowSlots;
     DownloadRowFlags shownFlags; // what the shown rows were made with
@@ -39,7 +39,7 @@ struct DownloadAssemblyJob {
 struct DownloadAssembly {
     DownloadListAssembler::Update update;
     QList<DownloadListItem> items;
-    QList<QString> identities;
+    QList<DownloadItemKey> identities;
     DownloadRowPlacement placement;
 };
 
@@ -49,7 +49,7 @@ DownloadAssembly assemble(DownloadAssemblyJob job);
 // identities it showed.
 struct DownloadListLeftovers {
     QList<DownloadListItem> items;
-    QList<QString> identities;
+    QList<DownloadItemKey> identities;
 };
 
 // Where a list's assemblies run. The result is read on the main thread once

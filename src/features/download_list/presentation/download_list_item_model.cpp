@@ -275,7 +275,7 @@ void DownloadListItemModel::take(DownloadAssembly assembly, const Given& given) 
     // they were, and only a list assembled at once handed its own over.
     if (update.patched) {
         QList<DownloadListItem> shownItems = std::exchange(m_items, std::move(assembly.items));
-        QList<QString> shownIdentities = std::exchange(m_identities, std::move(assembly.identities));
+        QList<DownloadItemKey> shownIdentities = std::exchange(m_identities, std::move(assembly.identities));
         applyPatch(update.patch, std::move(placement));
         letGo(std::move(shownItems), std::move(shownIdentities));
     } else {
@@ -310,7 +310,7 @@ void DownloadListItemModel::setDark(bool dark) {
 }
 
 QString DownloadListItemModel::identityAt(int row) const {
-    return row >= 0 && row < m_identities.size() ? m_identities.at(row) : QString();
+    return row >= 0 && row < m_identities.size() ? m_identities.at(row).text() : QString();
 }
 
 std::optional<DownloadEntity> DownloadListItemModel::downloadAt(int row) const {
@@ -361,7 +361,8 @@ DownloadListItem DownloadListItemModel::withLiveProgress(DownloadListItem item) 
     return item;
 }
 
-DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem& source, const QString& identity) const {
+DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem& source,
+                                                         const DownloadItemKey& identity) const {
     using namespace DownloadListHelpers;
     const DownloadListItem item = withLiveProgress(source);
     Row row;
@@ -484,7 +485,7 @@ bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
 }
 
 DownloadListItemModel::Row DownloadListItemModel::unreadRowFor(const DownloadListItem& source,
-                                                               const QString& identity) const {
+                                                               const DownloadItemKey& identity) const {
     const auto* single = std::get_if<SingleItem>(&source);
     if (!single)
         return rowFor(source, identity);
@@ -530,17 +531,18 @@ const DownloadListItemModel::Row& DownloadListItemModel::readRow(int r) const {
 }
 
 DownloadListItemModel::Row DownloadListItemModel::nextRowFor(const Row& shown, const DownloadListItem& item,
-                                                             const QString& identity) const {
+                                                             const DownloadItemKey& identity) const {
     return shown.look ? rowFor(item, identity) : unreadRowFor(item, identity);
 }
 
 int DownloadListItemModel::indexOfIdentity(const QString& identity) const {
-    const int slot = m_slots.slotOfIdentity.value(identity, -1);
+    const int slot = m_slots.slotOfIdentity.value(DownloadItemKey::ofText(identity), -1);
     return slot < 0 ? -1 : m_places[size_t(slot)];
 }
 
 int DownloadListItemModel::singleRow(qint64 id) const {
-    return indexOfIdentity(DownloadListItems::singleIdentity(id));
+    const int slot = m_slots.slotOfIdentity.value(DownloadItemKey::ofDownload(id), -1);
+    return slot < 0 ? -1 : m_places[size_t(slot)];
 }
 
 void DownloadListItemModel::settle(DownloadRowPlacement placement) {
@@ -571,7 +573,7 @@ void DownloadListItemModel::settle(DownloadRowPlacement placement) {
         resolved(r);
 }
 
-void DownloadListItemModel::letGo(QList<DownloadListItem> items, QList<QString> identities) {
+void DownloadListItemModel::letGo(QList<DownloadListItem> items, QList<DownloadItemKey> identities) {
     if (m_assemblies)
         m_assemblies->release({std::move(items), std::move(identities)});
 }
@@ -582,7 +584,7 @@ void DownloadListItemModel::pruneParked() {
         return;
     // The rows that stay take the slots of their places.
     std::vector<std::unique_ptr<Row>> rows(static_cast<size_t>(listed));
-    QHash<QString, int> slotOfIdentity;
+    DownloadItemKeyHash<int> slotOfIdentity;
     slotOfIdentity.reserve(listed);
     QList<int>& ofRows = m_slots.ofRows;
     for (int i = 0; i < listed; ++i) {
@@ -603,7 +605,7 @@ void DownloadListItemModel::redrawAll() {
     apply(m_items, m_identities, unmoved(m_slots, m_liveRowById), true);
 }
 
-void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QString> identities,
+void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<DownloadItemKey> identities,
                                   DownloadRowPlacement placement, bool redraw) {
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
@@ -666,7 +668,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     // whole (a shared copy), and the kept ones are compared with the items
     // they had. A kept row no view read takes its new item once it is read.
     QList<DownloadListItem> kept = std::exchange(m_items, items);
-    QList<QString> shownIdentities = std::exchange(m_identities, identities);
+    QList<DownloadItemKey> shownIdentities = std::exchange(m_identities, identities);
     std::sort(keptOrder.begin(), keptOrder.end());
     qsizetype k = 0; // the next kept row
     // Runs of rows that changed, told once every row is at its place.
@@ -737,7 +739,7 @@ void DownloadListItemModel::insertRows(int first, int last, const QList<Row*>& r
     endInsertRows();
 }
 
-void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QList<QString> identities,
+void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QList<DownloadItemKey> identities,
                                              DownloadRowPlacement placement, bool redraw) {
     const QList<int>& keptOrder = placement.keptOrder;
     const int before = int(m_rows.size());
@@ -795,7 +797,7 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     removeRows(0, first - 1, keptOrder, rows);
 
     QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
-    QList<QString> shownIdentities = std::exchange(m_identities, std::move(identities));
+    QList<DownloadItemKey> shownIdentities = std::exchange(m_identities, std::move(identities));
     // Kept rows take their new items: one out of sight is made again once
     // read; one in sight that draws differently is told as changed, with
     // those replaced, once every row is in place.
@@ -849,7 +851,7 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     Q_EMIT itemsSettled();
 }
 
-void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QString> identities,
+void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<DownloadItemKey> identities,
                                        DownloadRowPlacement placement, bool redraw) {
     const QList<int>& keptOrder = placement.keptOrder;
     const int before = int(m_rows.size());
@@ -865,7 +867,7 @@ void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QStr
         shownAt[size_t(keptOrder[r])] = r;
     }
     QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
-    QList<QString> shownIdentities = std::exchange(m_identities, std::move(identities));
+    QList<DownloadItemKey> shownIdentities = std::exchange(m_identities, std::move(identities));
     for (int i = 0; i < m_items.size(); ++i) {
         if (rows[i] && (redraw || !(m_items.at(i) == shown.at(shownAt[size_t(i)]))))
             rows[i] = nullptr;
@@ -963,7 +965,8 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     const Look& look = *row.look;
     const DownloadRowView& v = look.view;
     switch (role) {
-    case IdentityRole: return row.identity;
+    case IdentityRole:
+        return row.identity.text();
     case KindRole: return row.kind;
     case DownloadIdRole: return row.downloadId;
     case TitleRole: return v.title;
@@ -1023,7 +1026,7 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
 DownloadRowValues DownloadListItemModel::rowValues(const Row& row) {
     const DownloadRowView& v = row.look->view;
     DownloadRowValues values;
-    values.identity = row.identity;
+    values.identity = row.identity.text();
     values.downloadId = double(row.downloadId);
     values.title = v.title;
     values.statusText = v.statusLaneText;

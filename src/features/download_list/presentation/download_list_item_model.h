@@ -163,7 +163,7 @@ private:
         CardValues::Card card; // the kind's own values for its cards
     };
     struct Row {
-        QString identity;
+        DownloadItemKey identity;
         QString kind;
         bool fileMissing = false; // for a group: any member's file
         qint64 downloadId = 0;
@@ -194,32 +194,32 @@ private:
     static void addLive(Row& row, const DownloadEntity& download);
     // `identities` holds each item's identity; taken by value, as a redraw
     // hands in the model's own list.
-    void apply(QList<DownloadListItem> items, QList<QString> identities, DownloadRowPlacement placement,
-               bool redraw = false);
+    void apply(QList<DownloadListItem> items, QList<DownloadItemKey> identities,
+               DownloadRowPlacement placement, bool redraw = false);
     // Applies a change of many runs that keeps the kept rows' order: the runs
     // around the rows in sight one by one, the rest in a run on either side.
-    void applyAroundSight(QList<DownloadListItem> items, QList<QString> identities, DownloadRowPlacement placement,
-                          bool redraw);
+    void applyAroundSight(QList<DownloadListItem> items, QList<DownloadItemKey> identities,
+                          DownloadRowPlacement placement, bool redraw);
     // Takes rows `first` to `last` out: those `keptOrder` keeps move to
     // their new places in `kept`.
     void removeRows(int first, int last, const QList<int>& keptOrder, QList<Row*>& kept);
     // Moves `rows` from `first` to `last` into the list at their own places.
     void insertRows(int first, int last, const QList<Row*>& rows);
     // Applies a change of many runs as one reset; rows kept keep what they read.
-    void applyWhole(QList<DownloadListItem> items, QList<QString> identities, DownloadRowPlacement placement,
-                    bool redraw);
+    void applyWhole(QList<DownloadListItem> items, QList<DownloadItemKey> identities,
+                    DownloadRowPlacement placement, bool redraw);
     // Brings the rows to items the assembler edited in place.
     void applyPatch(const DownloadListAssembler::Patch& patch, DownloadRowPlacement placement);
     // Puts every row at its place once the rows are in order.
     void settle(DownloadRowPlacement placement);
     // Frees the items and identities the rows no longer show, where the
     // assemblies run.
-    void letGo(QList<DownloadListItem> items, QList<QString> identities);
+    void letGo(QList<DownloadListItem> items, QList<DownloadItemKey> identities);
     void redrawAll();
-    Row rowFor(const DownloadListItem& item, const QString& identity) const;
+    Row rowFor(const DownloadListItem& item, const DownloadItemKey& identity) const;
     // The row without its look where the look can wait for a reader (a
     // single download); the whole row otherwise.
-    Row unreadRowFor(const DownloadListItem& item, const QString& identity) const;
+    Row unreadRowFor(const DownloadListItem& item, const DownloadItemKey& identity) const;
     // The row at `r`, made now when no view read it since it came: one that
     // left with the same identity, unread and showing the same download
     // under the same flags, comes back as it was; otherwise it is made anew.
@@ -228,7 +228,7 @@ private:
     const Row& readRow(int r) const;
     // A row whose look no view has read yet takes the new item's row
     // without one; a read row is built whole and compared.
-    Row nextRowFor(const Row& shown, const DownloadListItem& item, const QString& identity) const;
+    Row nextRowFor(const Row& shown, const DownloadListItem& item, const DownloadItemKey& identity) const;
     static bool sameRow(const Row& a, const Row& b);
     static DownloadRowValues rowValues(const Row& row);
     static ProvisionalWorkValues provisionalValues(const Row& row);
@@ -276,7 +276,7 @@ private:
     mutable QList<Row*> m_rows;
     // Each row's identity, in row order: an update walks these and reaches
     // only the rows that change.
-    QList<QString> m_identities;
+    QList<DownloadItemKey> m_identities;
     // The slot of each row and of each identity the list keeps; rows that
     // left stay here too.
     DownloadRowSlots m_slots;

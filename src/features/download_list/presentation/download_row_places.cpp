@@ -8,11 +8,6 @@ namespace korvel::DownloadRowPlaces {
 
 namespace {
 
-// Identities mostly share their text with the shown ones: equal at the pointer.
-bool identityTextsEqual(const QString& a, const QString& b) {
-    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
-}
-
 // Hands out slots for a new list: the slot an identity keeps, a new one
 // for an identity never listed, and one of its own for an identity the
 // list holds twice, which no lookup finds.
@@ -27,13 +22,13 @@ public:
     bool taken(int slot) const { return m_taken[size_t(slot)] != 0; }
     void take(int slot) { m_taken[size_t(slot)] = 1; }
     // The slot `identity` keeps, -1 for none.
-    int kept(const QString& identity) const {
-        if (const auto added = m_added.constFind(identity); added != m_added.cend())
+    int kept(const DownloadItemKey& identity) const {
+        if (const int* added = m_added.find(identity))
             return *added;
         return m_shown.slotOfIdentity.value(identity, -1);
     }
     // The slot for `identity`, taken; `found` is what `kept` gave.
-    int claim(const QString& identity, int found) {
+    int claim(const DownloadItemKey& identity, int found) {
         if (found >= 0 && !taken(found)) {
             take(found);
             return found;
@@ -49,10 +44,8 @@ public:
     void finish() {
         if (m_added.isEmpty())
             return;
-        QHash<QString, int> all = m_shown.slotOfIdentity;
-        all.reserve(all.size() + m_added.size());
-        for (auto it = m_added.cbegin(); it != m_added.cend(); ++it)
-            all.insert(it.key(), it.value());
+        DownloadItemKeyHash<int> all = m_shown.slotOfIdentity;
+        all.insertAll(m_added);
         m_out.slotOfIdentity = std::move(all);
     }
 
@@ -60,7 +53,7 @@ private:
     const DownloadRowSlots& m_shown;
     DownloadRowPlacement& m_out;
     std::vector<char> m_taken;
-    QHash<QString, int> m_added;
+    DownloadItemKeyHash<int> m_added;
 };
 
 // Whether the row of `item` at `i` has live progress, or stands for more
@@ -118,8 +111,8 @@ bool showsLiveProgress(DownloadStatus status) {
     return (DownloadStatusX::isActive(status) && status != DownloadStatus::queued) || status == DownloadStatus::paused;
 }
 
-DownloadRowPlacement place(const DownloadRowSlots& shown, const QList<QString>& shownIdentities,
-                           const QList<DownloadListItem>& items, const QList<QString>& identities) {
+DownloadRowPlacement place(const DownloadRowSlots& shown, const QList<DownloadItemKey>& shownIdentities,
+                           const QList<DownloadListItem>& items, const QList<DownloadItemKey>& identities) {
     DownloadRowPlacement out;
     SlotHandout handout(shown, out);
     const qsizetype before = shown.ofRows.size();
@@ -135,7 +128,7 @@ DownloadRowPlacement place(const DownloadRowSlots& shown, const QList<QString>& 
         while (next < before && out.keptOrder[next] >= 0)
             ++next;
         int slot = -1;
-        if (next < before && identityTextsEqual(shownIdentities[next], identities[i])) {
+        if (next < before && shownIdentities[next] == identities[i]) {
             slot = shown.ofRows[next++];
             handout.take(slot);
         } else {
@@ -143,8 +136,8 @@ DownloadRowPlacement place(const DownloadRowSlots& shown, const QList<QString>& 
             const int at = slot < shown.count ? placeOf[size_t(slot)] : -1;
             // Either the rows up to it went, or it moved up alone: then the
             // next identity is the row the walk stands at.
-            const bool movedUp = i + 1 < identities.size() && next < before &&
-                                 identityTextsEqual(shownIdentities[next], identities[i + 1]);
+            const bool movedUp =
+                i + 1 < identities.size() && next < before && shownIdentities[next] == identities[i + 1];
             if (at >= next && !movedUp)
                 next = at + 1;
         }
@@ -158,7 +151,8 @@ DownloadRowPlacement place(const DownloadRowSlots& shown, const QList<QString>& 
 }
 
 DownloadRowPlacement placePatch(const DownloadRowSlots& shown, const DownloadListAssembler::Patch& patch,
-                                const QList<DownloadListItem>& items, const QList<QString>& identities) {
+                                const QList<DownloadListItem>& items,
+                                const QList<DownloadItemKey>& identities) {
     DownloadRowPlacement out;
     SlotHandout handout(shown, out);
     out.unique = shown.unique;

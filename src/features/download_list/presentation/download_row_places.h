@@ -15,7 +15,7 @@ namespace korvel {
 // them.
 struct DownloadRowSlots {
     QList<int> ofRows;                  // of each shown row, in order
-    QHash<QString, int> slotOfIdentity; // the slot each identity keeps
+    DownloadItemKeyHash<int> slotOfIdentity; // the slot each identity keeps
     int count = 0;                      // slots handed out
     bool unique = true;                 // no identity listed twice
     QHash<qint64, int> liveRowById;     // as the placement of these rows gave them
@@ -31,7 +31,7 @@ struct DownloadRowPlacement {
     // which says so itself.
     QList<int> keptOrder;
     // The identities with the new ones among them, when there are new ones.
-    std::optional<QHash<QString, int>> slotOfIdentity;
+    std::optional<DownloadItemKeyHash<int>> slotOfIdentity;
     int count = 0;
     bool unique = true;
     // The row of each download whose progress can still move.
@@ -46,11 +46,12 @@ namespace DownloadRowPlaces {
 bool showsLiveProgress(DownloadStatus status);
 // The places of a new list of `items`, from the shown rows' `shown` slots
 // and `shownIdentities`.
-DownloadRowPlacement place(const DownloadRowSlots& shown, const QList<QString>& shownIdentities,
-                           const QList<DownloadListItem>& items, const QList<QString>& identities);
+DownloadRowPlacement place(const DownloadRowSlots& shown, const QList<DownloadItemKey>& shownIdentities,
+                           const QList<DownloadListItem>& items, const QList<DownloadItemKey>& identities);
 // The places of the items a patch left, from the shown rows' slots.
 DownloadRowPlacement placePatch(const DownloadRowSlots& shown, const DownloadListAssembler::Patch& patch,
-                                const QList<DownloadListItem>& items, const QList<QString>& identities);
+                                const QList<DownloadListItem>& items,
+                                const QList<DownloadItemKey>& identities);
 } // namespace DownloadRowPlaces
 
 } // namespace korvel

@@ -38,6 +38,40 @@ QList<FailedRow> IncidentRows::failedOf(const QString& site, const QString& code
     return rows;
 }
 
+QList<FinishedRow> IncidentRows::finished() const
+{
+    QList<FinishedRow> rows;
+    for (qsizetype i = 0; i < m_kinds.size(); ++i) {
+        if (m_kinds.at(i) == Kind::finished)
+            rows.append(finishedRowOf(m_read[i]));
+    }
+    return rows;
+}
+
+FinishedRow IncidentRows::finishedRowOf(const DownloadEntity& download)
+{
+    return {download.platform, download.updatedAt};
+}
+
+bool IncidentRows::sameFinished(const DownloadRecords& a, const QList<Kind>& aKinds, const DownloadRecords& b,
+                                const QList<Kind>& bKinds)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (true) {
+        while (i < aKinds.size() && aKinds.at(i) != Kind::finished)
+            ++i;
+        while (j < bKinds.size() && bKinds.at(j) != Kind::finished)
+            ++j;
+        if (i == aKinds.size() || j == bKinds.size())
+            return i == aKinds.size() && j == bKinds.size();
+        if (a.record(i) != b.record(j) && !(finishedRowOf(a[i]) == finishedRowOf(b[j])))
+            return false;
+        ++i;
+        ++j;
+    }
+}
+
 IncidentRows::Kind IncidentRows::kindOf(const DownloadEntity& download)
 {
     return download.status == DownloadStatus::failed      ? Kind::failed
@@ -47,32 +81,24 @@ IncidentRows::Kind IncidentRows::kindOf(const DownloadEntity& download)
 
 IncidentRows::WholeRead IncidentRows::readWhole(DownloadRecords downloads)
 {
-    WholeRead read{std::move(downloads), {}, {}, {}};
+    WholeRead read{std::move(downloads), {}, {}};
     read.kinds = QList<Kind>(read.downloads.size(), Kind::none);
-    // A long history is mostly finished rows: sized for all of them at once.
-    read.finished.reserve(read.downloads.size());
     for (qsizetype i = 0; i < read.downloads.size(); ++i) {
         const DownloadEntity& download = read.downloads[i];
         const Kind kind = kindOf(download);
         read.kinds[i] = kind;
         if (kind == Kind::failed)
             read.failed.append(failedRowOf(download));
-        else if (kind == Kind::finished)
-            read.finished.append({download.platform, download.updatedAt});
     }
-    // Room sized for rows that gave none is given back.
-    if (read.finished.capacity() > 2 * read.finished.size() + 64)
-        read.finished.squeeze();
     return read;
 }
 
 bool IncidentRows::adopt(WholeRead read)
 {
-    const bool changed = read.failed != m_failed || read.finished != m_finished;
+    const bool changed = read.failed != m_failed || !sameFinished(read.downloads, read.kinds, m_read, m_kinds);
     m_read = std::move(read.downloads);
     m_kinds = std::move(read.kinds);
     m_failed = std::move(read.failed);
-    m_finished = std::move(read.finished);
     return changed;
 }
 
@@ -123,16 +149,10 @@ bool IncidentRows::follow(const DownloadRecords& downloads)
         return false;
     QList<Kind> kinds(downloads.size(), Kind::none);
     QList<FailedRow> failed;
-    QList<FinishedRow> finished;
-    if (inPlace) {
+    if (inPlace)
         failed.reserve(m_failed.size() + 1);
-        finished.reserve(m_finished.size() + 1);
-    } else {
-        finished.reserve(m_finished.size() + 1);
-    }
-    // Where the rows the list last read gave for the records up to here end.
+    // Where the failed rows the list last read gave for the records up to here end.
     qsizetype failedAt = 0;
-    qsizetype finishedAt = 0;
     bool changed = false;
     // A record that gives another kind of row than the one before it moves
     // rows from one list to the other, or only within the list order.
@@ -143,8 +163,6 @@ bool IncidentRows::follow(const DownloadRecords& downloads)
             kinds[i] = was;
             if (was == Kind::failed)
                 failed.append(m_failed.at(failedAt++));
-            else if (was == Kind::finished)
-                finished.append(m_finished.at(finishedAt++));
             continue;
         }
         const DownloadEntity& download = downloads[i];
@@ -152,8 +170,6 @@ bool IncidentRows::follow(const DownloadRecords& downloads)
         kinds[i] = now;
         if (now == Kind::failed)
             failed.append(failedRowOf(download));
-        else if (now == Kind::finished)
-            finished.append({download.platform, download.updatedAt});
         if (!inPlace)
             continue;
         if (now != was)
@@ -161,18 +177,13 @@ bool IncidentRows::follow(const DownloadRecords& downloads)
         else if (now == Kind::failed)
             changed = changed || !(failed.last() == m_failed.at(failedAt));
         else if (now == Kind::finished)
-            changed = changed || !(finished.last() == m_finished.at(finishedAt));
+            changed = changed || !(finishedRowOf(download) == finishedRowOf(read[i]));
         failedAt += was == Kind::failed;
-        finishedAt += was == Kind::finished;
     }
     if (regrouped)
-        changed = failed != m_failed || finished != m_finished;
-    // Room sized for rows that gave none is given back.
-    if (finished.capacity() > 2 * finished.size() + 64)
-        finished.squeeze();
+        changed = failed != m_failed || !sameFinished(downloads, kinds, read, m_kinds);
     m_kinds = std::move(kinds);
     m_failed = std::move(failed);
-    m_finished = std::move(finished);
     return changed;
 }
 

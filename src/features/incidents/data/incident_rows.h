@@ -16,6 +16,8 @@ FailedRow failedRowOf(const DownloadEntity& download);
 // The failed and completed downloads as incident rows, rebuilt when a
 // download's status changes and never on a progress tick. The list last read
 // is kept: a record shared with it in the same place gives the rows it gave.
+// A long history is mostly finished rows, so those are read from the kept
+// list when asked for rather than held a second time.
 // A long first list is read on a worker, as the watch reads it; `changed`
 // follows that read.
 class IncidentRows final : public FailureRows {
@@ -24,7 +26,7 @@ public:
     explicit IncidentRows(std::shared_ptr<DownloadStatusWatch> watch, QObject* parent = nullptr);
 
     const QList<FailedRow>& failed() const override { return m_failed; }
-    const QList<FinishedRow>& finished() const override { return m_finished; }
+    QList<FinishedRow> finished() const override;
     QList<FailedRow> failedOf(const QString& site, const QString& code) const override;
 
 private:
@@ -35,10 +37,13 @@ private:
         DownloadRecords downloads;
         QList<Kind> kinds;
         QList<FailedRow> failed;
-        QList<FinishedRow> finished;
     };
 
     static Kind kindOf(const DownloadEntity& download);
+    static FinishedRow finishedRowOf(const DownloadEntity& download);
+    // Whether two lists read give the same finished rows in the same order.
+    static bool sameFinished(const DownloadRecords& a, const QList<Kind>& aKinds, const DownloadRecords& b,
+                             const QList<Kind>& bKinds);
     // Touches nothing but `downloads`: safe on any thread.
     static WholeRead readWhole(DownloadRecords downloads);
     // Takes up what `readWhole` read; whether any row changed.
@@ -58,7 +63,6 @@ private:
     // What each download of the list last read gave, in its order.
     QList<Kind> m_kinds;
     QList<FailedRow> m_failed;
-    QList<FinishedRow> m_finished;
 };
 
 } // namespace korvel

@@ -15,7 +15,8 @@ public:
     using QObject::QObject;
 
     virtual const QList<FailedRow>& failed() const = 0;
-    virtual const QList<FinishedRow>& finished() const = 0;
+    // Built when asked, from the list they come from.
+    virtual QList<FinishedRow> finished() const = 0;
     // The failed rows of one site and error code, in list order.
     virtual QList<FailedRow> failedOf(const QString& site, const QString& code) const = 0;
 
