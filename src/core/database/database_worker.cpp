@@ -1,5 +1,7 @@
 #include "core/database/database_worker.h"
 
+#include "core/platform/thread_priority.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
@@ -46,6 +48,12 @@ DatabaseWorker::DatabaseWorker()
 {
     m_thread->setObjectName(QStringLiteral("database"));
     m_context->moveToThread(m_thread);
+    // Below the GUI thread: reading a long history at start takes this
+    // thread seconds of processor time, which the first frame and the
+    // list's delivery would otherwise share with it half and half.
+    QObject::connect(
+        m_thread, &QThread::started, m_context, [] { ThreadPriority::lowerCurrentToBackground(); },
+        Qt::DirectConnection);
     m_thread->start();
 }
 

@@ -4,11 +4,13 @@
 #include "core/database/database_file_locator.h"
 #include "core/database/database_worker.h"
 #include "core/database/sqlite_connection.h"
+#include "core/platform/thread_priority.h"
 #include "support/test_registry.h"
 #include "support/unprivileged_rerun.h"
 
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -237,6 +239,21 @@ private Q_SLOTS:
         } catch (const DatabaseStateError& e) {
             QCOMPARE(e.code(), QStringLiteral("database_closed"));
         }
+    }
+
+    // The worker reads long histories at start: it runs below the thread
+    // that made it, which keeps its own priority.
+    void workerRunsBelowItsCaller()
+    {
+        const int callerNiceness = ThreadPriority::currentNiceness();
+        DatabaseWorker worker;
+        const auto niceness = [](DatabaseWorker& on) -> QCoro::Task<int> {
+            co_return co_await on.call([] { return ThreadPriority::currentNiceness(); });
+        };
+#ifdef Q_OS_LINUX
+        QCOMPARE(QCoro::waitFor(niceness(worker)), std::max(callerNiceness, ThreadPriority::backgroundNiceness));
+#endif
+        QCOMPARE(ThreadPriority::currentNiceness(), callerNiceness);
     }
 
     // An answer still queued when the worker stops reaches its coroutine

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 
 #include <QCoroTask>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcorofuture.h>
 #include <type_traits>
@@ -19,6 +20,29 @@ template <class F, class R = std::invoke_result_t<F>> QCoro::Task<R> runOnWorker
     // such temporaries twice.
     auto job = [work = std::move(work)]() mutable { return runCatchingSync(work); };
     QFuture<Caught<R>> future = QtConcurrent::run(std::move(job));
+    Caught<R> outcome = co_await std::move(future);
+    if constexpr (std::is_void_v<R>)
+        outcome.dataOrThrow();
+    else
+        co_return std::move(outcome).dataOrThrow();
+}
+
+// The pool of the scans that walk a whole history in steps (every completed
+// file's existence at start, say): one thread, lowered below the GUI thread
+// on its first job, so that a million rows' scan never takes a processor
+// from the GUI thread. Only such scans run there: a thread it lowers stays
+// lowered, and so would a process it started.
+QThreadPool& backgroundScanPool();
+// Lowers the calling thread of the pool once; called by each of its jobs.
+void lowerBackgroundScanThread();
+
+// runOnWorker on the background scan pool.
+template <class F, class R = std::invoke_result_t<F>> QCoro::Task<R> runInBackgroundScan(F work) {
+    auto job = [work = std::move(work)]() mutable {
+        lowerBackgroundScanThread();
+        return runCatchingSync(work);
+    };
+    QFuture<Caught<R>> future = QtConcurrent::run(&backgroundScanPool(), std::move(job));
     Caught<R> outcome = co_await std::move(future);
     if constexpr (std::is_void_v<R>)
         outcome.dataOrThrow();

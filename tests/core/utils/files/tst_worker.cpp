@@ -1,10 +1,12 @@
 #include "core/errors/app_exception.h"
+#include "core/platform/thread_priority.h"
 #include "core/utils/files/worker.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace korvel;
@@ -57,6 +59,32 @@ private Q_SLOTS:
     {
         auto throwsText = []() -> int { throw QStringLiteral("not an exception"); };
         QVERIFY_THROWS_EXCEPTION(PlainException, waitTask(runOnWorker(std::move(throwsText))));
+    }
+
+    // A history's scan runs on its own pool's one thread, below the caller,
+    // which keeps its own priority; its errors come back as runOnWorker's do.
+    void aBackgroundScanRunsOnOneLoweredThread()
+    {
+        const int callerNiceness = ThreadPriority::currentNiceness();
+        QThread* const caller = QThread::currentThread();
+        struct Seen {
+            QThread* thread = nullptr;
+            int niceness = 0;
+        };
+        auto look = [] { return Seen{QThread::currentThread(), ThreadPriority::currentNiceness()}; };
+        const Seen first = waitTask(runInBackgroundScan(look));
+        QVERIFY(first.thread != caller);
+#ifdef Q_OS_LINUX
+        QCOMPARE(first.niceness, std::max(callerNiceness, ThreadPriority::backgroundNiceness));
+#endif
+        QCOMPARE(ThreadPriority::currentNiceness(), callerNiceness);
+        QCOMPARE(backgroundScanPool().maxThreadCount(), 1);
+        // The main pool's threads keep the caller's priority: their jobs may start processes.
+        auto plain = [] { return ThreadPriority::currentNiceness(); };
+        QCOMPARE(waitTask(runOnWorker(plain)), callerNiceness);
+
+        auto failing = []() -> int { throw OwnError(5); };
+        QVERIFY_THROWS_EXCEPTION(OwnError, waitTask(runInBackgroundScan(std::move(failing))));
     }
 };
 

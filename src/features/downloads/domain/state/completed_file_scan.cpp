@@ -67,7 +67,7 @@ QCoro::Task<CompletedFileScan> scanCompletedDownloadFiles(DownloadRecords rows, 
         auto look = [rows, start, now, settledFor] { return takeStep(rows, start, now, settledFor, true); };
         ScanStep step;
         try {
-            step = co_await runOnWorker(std::move(look));
+            step = co_await runInBackgroundScan(std::move(look));
         } catch (...) {
             step = takeStep(rows, start, now, settledFor, false);
         }
