@@ -32,7 +32,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QTEST_DISABLE_STACK_DUMP=1 QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps configure build run test package asan-configure asan-build test-asan test-asan-roads test-asan-only test-asan-all test-tsan bench clean
+.PHONY: all deps configure programs build run test package asan-configure asan-build test-asan test-asan-roads test-asan-only test-asan-all test-tsan bench clean
 
 all: build
 
@@ -52,13 +52,19 @@ configure: deps
 	@scripts/configure-build $(BUILD_DIR) $(BRAND) -DKORVEL_UNITY_BUILD=ON -DKORVEL_OPTIMIZE_MEASURED=OFF \
 		-DKORVEL_TEST_BRANDS=ON
 
-build: configure
+# `make build` builds every program, the benchmarks too; `make test` and
+# `make run` need none of these (no test runs one), and on 2 cores they cost
+# about a tenth of a cold build: they build the default target alone.
+programs: configure
 	@tools/unity_clashes.py $(BUILD_DIR) || { echo "Keep the sources above out of unity units: cmake/unity_exclusions.cmake"; exit 1; }
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+build: programs
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
 # The local tool catalog offers every managed tool, deno included, so the
 # first start installs them all and goes straight on.
-run: build
+run: programs
 	@scripts/install-deno $(TOOLS_DIR)
 	@KORVEL_DENO=$(abspath $(TOOLS_DIR))/deno scripts/make-tool-catalog $(BUILD_DIR)/tool-catalog
 	KORVEL_TOOLS_CATALOG=$(abspath $(BUILD_DIR))/tool-catalog $(BUILD_DIR)/bin/korvel
@@ -76,7 +82,7 @@ run: build
 ROAD_LABELS = roads|kill_anywhere
 ROAD_JOBS = $(shell j=$(JOBS); if [ $$j -le 1 ]; then echo 4; elif [ $$j -lt 8 ]; then echo $$(( j * 8 )); else echo $$(( j * 4 )); fi)
 KILL_TABLE = $(abspath tests/roads/kill_anywhere/kill_table.json)
-test: build
+test: programs
 	cd $(BUILD_DIR) || exit 1; export QT_QPA_PLATFORM=offscreen; \
 		ctest --output-on-failure -j $(JOBS) -LE '$(ROAD_LABELS)'; others=$$?; \
 		ctest --output-on-failure -j $(ROAD_JOBS) --resource-spec-file $(KILL_TABLE) -L '$(ROAD_LABELS)'; roads=$$?; \
@@ -146,7 +152,7 @@ fuzz: deps
 bench: deps
 	@scripts/configure-build $(BENCH_DIR) $(BRAND) -DKORVEL_UNITY_BUILD=ON
 	@tools/unity_clashes.py $(BENCH_DIR)
-	cmake --build $(BENCH_DIR) -j $(JOBS)
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target all benchmarks
 	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:

@@ -24,22 +24,30 @@ if(KORVEL_FUZZ)
 endif()
 
 # korvel_fuzz_target(<name> SOURCES ... DEPS ...)
-# The corpus is tests/fuzz/corpus/<name>.
+# The corpus is tests/fuzz/corpus/<name>. The corpus driver, plain C++, is
+# compiled once into a library of its own that every target links, rather
+# than once more into each (about a second each); its main() comes from
+# there, and its weak LLVMFuzzerInitialize finds the target's own when the
+# target defines one. No fuzz target declares a Qt class, so none runs moc.
 function(korvel_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   set(exe fuzz_${name})
+  add_executable(${exe} ${ARG_SOURCES})
   if(KORVEL_FUZZ)
-    add_executable(${exe} ${ARG_SOURCES})
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus_driver.cpp)
+    if(NOT TARGET korvel_fuzz_corpus_driver)
+      add_library(korvel_fuzz_corpus_driver STATIC ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus_driver.cpp)
+      target_compile_options(korvel_fuzz_corpus_driver PRIVATE ${KORVEL_COMMON_OPTIONS})
+      set_target_properties(korvel_fuzz_corpus_driver PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
+    endif()
+    target_link_libraries(${exe} PRIVATE korvel_fuzz_corpus_driver)
   endif()
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz AUTOMOC OFF)
   korvel_apply_defaults(${exe})
-  # The driver checks whether the target defines LLVMFuzzerInitialize,
-  # which it cannot once both share a unit.
+  # A target is one source: a unity unit would only wrap it.
   set_target_properties(${exe} PROPERTIES UNITY_BUILD OFF)
   set_property(GLOBAL APPEND PROPERTY KORVEL_FUZZ_TARGETS ${exe})
   if(NOT KORVEL_FUZZ)

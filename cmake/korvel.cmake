@@ -43,7 +43,7 @@ function(korvel_shared_pch target)
   file(WRITE ${source} "// Carries a shared precompiled header.\n")
   add_library(${target} STATIC ${source})
   target_link_libraries(${target} PUBLIC Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_LIBS})
-  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
   target_compile_options(${target} PRIVATE ${KORVEL_COMMON_OPTIONS})
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
@@ -355,9 +355,27 @@ function(korvel_qml_module target)
   qt_add_qml_module(${target} URI ${ARG_URI} VERSION 1.0 RESOURCE_PREFIX /qt/qml
     OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path} ${folder_qml} ${ARG_UNPARSED_ARGUMENTS})
   set_property(DIRECTORY PROPERTY RULE_LAUNCH_CUSTOM ${KORVEL_QML_TOOL_LAUNCHER})
+  # Of the generated targets only the plugin declares a Qt class: the
+  # plugin's initialiser and the compiled QML's loader run no moc.
   foreach(generated ${target}plugin ${target}plugin_init ${target}_qmlcache)
     if(TARGET ${generated})
+      if(NOT generated STREQUAL "${target}plugin")
+        set_target_properties(${generated} PROPERTIES AUTOMOC OFF)
+      endif()
       korvel_apply_defaults(${generated})
+    endif()
+  endforeach()
+endfunction()
+
+# The libraries of objects that Qt compiles a static target's resources in
+# (<target>_resources_<n>) hold rcc's output alone, which moc has nothing
+# to do with, though qt_standard_project_setup turns AUTOMOC on for every
+# target. Run once every target exists.
+function(korvel_resources_without_moc)
+  korvel_targets_under(${CMAKE_CURRENT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    if(target MATCHES "_resources_[0-9]+$")
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     endif()
   endforeach()
 endfunction()
