@@ -63,17 +63,16 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
 
 DownloadStatus* StartupInterruptionTracker::lastStatusOf(qint64 id)
 {
-    const auto first = std::lower_bound(m_firstList.begin(), m_firstList.end(), id,
-                                        [](const auto& entry, qint64 wanted) { return entry.first < wanted; });
-    if (first != m_firstList.end() && first->first == id)
-        return &first->second;
+    const auto first = std::lower_bound(m_firstIds.begin(), m_firstIds.end(), id);
+    if (first != m_firstIds.end() && *first == id)
+        return &m_firstStatuses[size_t(first - m_firstIds.begin())];
     const auto later = m_lastStatus.find(id);
     return later == m_lastStatus.end() ? nullptr : &*later;
 }
 
 void StartupInterruptionTracker::book(std::vector<std::pair<qint64, DownloadStatus>> firstSeen)
 {
-    if (!m_firstList.empty() || !m_lastStatus.isEmpty() || firstSeen.size() < firstListMinimum) {
+    if (!m_firstIds.empty() || !m_lastStatus.isEmpty() || firstSeen.size() < firstListMinimum) {
         for (const auto& [id, status] : firstSeen)
             m_lastStatus.insert(id, status);
         return;
@@ -96,7 +95,12 @@ void StartupInterruptionTracker::book(std::vector<std::pair<qint64, DownloadStat
             *kept++ = *entry;
     }
     firstSeen.erase(kept, firstSeen.end());
-    m_firstList = std::move(firstSeen);
+    m_firstIds.reserve(firstSeen.size());
+    m_firstStatuses.reserve(firstSeen.size());
+    for (const auto& [id, status] : firstSeen) {
+        m_firstIds.push_back(id);
+        m_firstStatuses.push_back(status);
+    }
 }
 
 } // namespace korvel

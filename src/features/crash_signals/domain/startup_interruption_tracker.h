@@ -45,9 +45,12 @@ private:
     QHash<qint64, DownloadStatus> m_recovering;
     // The status each download had when last observed; one in neither is
     // seen for the first time. A long history's first list sits in a
-    // vector sorted by id, a fraction of what a table of it costs to
-    // build and hold; downloads seen after it go to the table.
-    std::vector<std::pair<qint64, DownloadStatus>> m_firstList;
+    // vector of ids sorted, a fraction of what a table of it costs to
+    // build and hold, their statuses in a vector beside it in the same
+    // order (no padding between an id and its status); downloads seen
+    // after it go to the table.
+    std::vector<qint64> m_firstIds;
+    std::vector<DownloadStatus> m_firstStatuses;
     QHash<qint64, DownloadStatus> m_lastStatus;
     // The rows last observed: a row as it was there has nothing new to tell.
     QList<DownloadStatusRow> m_observed;
