@@ -265,6 +265,11 @@ private Q_SLOTS:
             QVERIFY(!(key == DownloadItemKey::ofDownload(42)));
         }
         QVERIFY(key == DownloadItemKey::ofText(QString(text)));
+        // A key made without a text is the empty text's.
+        QCOMPARE(key == DownloadItemKey(), text.isEmpty());
+        const DownloadItemKey copy = key;
+        QVERIFY(copy == key);
+        QCOMPARE(copy.text(), text);
         DownloadItemKeyHash<int> slots;
         slots.insert(key, 1);
         QCOMPARE(slots.value(DownloadItemKey::ofText(text), -1), 1);

@@ -4,6 +4,7 @@
 
 #include "core/platform/clock.h"
 #include "features/download_model/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/optional_instant.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -15,27 +16,6 @@
 namespace korvel {
 
 struct DownloadEntity;
-
-// A time that may be absent, held in the room of the time alone: the
-// status rows are one a download. The earliest time stands for none; no
-// record is settled then.
-class OptionalInstant {
-public:
-    constexpr OptionalInstant() = default;
-    constexpr OptionalInstant(std::nullopt_t) {}
-    constexpr OptionalInstant(Instant at)
-        : m_at(at) {}
-    constexpr OptionalInstant(const std::optional<Instant>& at)
-        : m_at(at.value_or(none)) {}
-    constexpr operator std::optional<Instant>() const {
-        return m_at == none ? std::nullopt : std::optional<Instant>(m_at);
-    }
-    bool operator==(const OptionalInstant&) const = default;
-
-private:
-    static constexpr Instant none = Instant::min();
-    Instant m_at = none;
-};
 
 // What the crash signals and incidents read of one download: a progress
 // tick changes none of it, a change of status does.

@@ -29,7 +29,12 @@ DownloadItemKey DownloadItemKey::ofText(const QString& text) {
 }
 
 QString DownloadItemKey::text() const {
-    return isDownload() ? downloadPrefix + QString::number(m_download) : m_text;
+    return isDownload() ? downloadPrefix + QString::number(m_download) : otherText();
+}
+
+const QString& DownloadItemKey::noText() {
+    static const QString none;
+    return none;
 }
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/optional_text.h"
+
 #include <QHash>
 #include <QString>
 #include <limits>
@@ -9,7 +11,8 @@ namespace korvel {
 // An item's identity as the list keeps it, one per row: a single
 // download's ("download_" and its id) is its id alone, so a list of a
 // million downloads holds no text for them; any other item's is its text.
-// Two keys are equal when their texts are.
+// Two keys are equal when their texts are. A key takes two words: the id,
+// and the text of a key of another item, shared by the copies of the key.
 class DownloadItemKey final {
 public:
     DownloadItemKey() = default;
@@ -21,23 +24,25 @@ public:
     // The download of a single download's key.
     bool isDownload() const { return m_download != kText; }
     qint64 downloadId() const { return m_download; }
-    const QString& otherText() const { return m_text; }
+    const QString& otherText() const { return m_text ? *m_text : noText(); }
 
     bool operator==(const DownloadItemKey& other) const {
-        return m_download == other.m_download && (m_download != kText || sameText(m_text, other.m_text));
+        return m_download == other.m_download && (m_download != kText || sameText(otherText(), other.otherText()));
     }
     friend size_t qHash(const DownloadItemKey& key, size_t seed = 0) {
-        return key.isDownload() ? ::qHash(key.m_download, seed) : ::qHash(key.m_text, seed);
+        return key.isDownload() ? ::qHash(key.m_download, seed) : ::qHash(key.otherText(), seed);
     }
 
 private:
     static constexpr qint64 kText = std::numeric_limits<qint64>::min();
-    // Keys mostly share their text with the shown ones: equal at the pointer.
+    static const QString& noText();
     static bool sameText(const QString& a, const QString& b) {
         return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
     }
 
-    QString m_text; // null for a single download
+    // None for a single download. Keys mostly share their text with the
+    // shown ones: equal at the pointer.
+    OptionalText m_text;
     qint64 m_download = kText;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/playlist_execution_session.h"
+#include "features/executions/domain/download_item_states.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_execution_retry_batch.h"
 
@@ -42,7 +43,7 @@ public:
                                                           qint64 succeededCount) = 0;
     virtual QCoro::Task<bool> retainRefusedCancellation(QString executionId, QList<qint64> refusedDownloadIds,
                                                         qint64 succeededCount) = 0;
-    virtual QCoro::Task<> reconcileDownloadStates(QHash<qint64, ItemState> implied) = 0;
+    virtual QCoro::Task<> reconcileDownloadStates(DownloadItemStates implied) = 0;
 
     virtual QCoro::Task<> retryExecution(QString executionId) = 0;
     virtual QCoro::Task<PlaylistExecutionRetryBatch> retryFailedItems(QString executionId) = 0;

@@ -83,7 +83,7 @@ private Q_SLOTS:
         const Recovering pending(recovering);
         ImpliedItemStates kept;
         kept.follow(kListedFirst, Recovering({2}));
-        const QHash<qint64, PlaylistExecutionItemState> followed = kept.follow(next, pending);
+        const DownloadItemStates followed = kept.follow(next, pending);
         QVERIFY(followed == ImpliedItemStates().follow(next, pending));
     }
 

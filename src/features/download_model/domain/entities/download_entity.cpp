@@ -35,6 +35,11 @@ QString fieldText(const OptionalInteger& value)
     return value ? QString::number(*value) : QStringLiteral("null");
 }
 
+QString fieldText(const OptionalInstant& value)
+{
+    return fieldText(std::optional<Instant>(value));
+}
+
 QString fieldText(const OptionalText& value)
 {
     return value ? *value : QStringLiteral("null");

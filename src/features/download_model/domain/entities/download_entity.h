@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/download_model/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/optional_instant.h"
 #include "features/download_model/domain/entities/optional_integer.h"
 #include "features/download_model/domain/entities/optional_text.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
@@ -27,10 +28,10 @@ inline const QString unknown = QStringLiteral("unknown");
 
 // The one record of a download, one field per column of the downloads table.
 // A copy with changes is a plain copy with fields assigned; optional fields are
-// cleared by assigning std::nullopt. The optional texts and numbers, which
-// most rows mostly lack, are `OptionalText`s (a pointer each) and
-// `OptionalInteger`s (8 bytes each), and the small fields lie in pairs: a
-// long history holds a million of these.
+// cleared by assigning std::nullopt. The optional texts, numbers and time,
+// which most rows mostly lack, are `OptionalText`s (a pointer each),
+// `OptionalInteger`s and an `OptionalInstant` (8 bytes each), and the small
+// fields lie in pairs: a long history holds a million of these.
 struct DownloadEntity {
     qint64 id = 0;
     QString url;
@@ -59,7 +60,7 @@ struct DownloadEntity {
     QString userNote;
     bool isWatched = false;
     int priority = 0;
-    std::optional<Instant> scheduledAt;
+    OptionalInstant scheduledAt;
     OptionalInteger queuePosition;
     QString sourceUrl;
     OptionalText recurrenceRuleJson;

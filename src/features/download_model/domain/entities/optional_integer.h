@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/sentinel_optional.h"
+
 #include <QHashFunctions>
 #include <QtGlobal>
 #include <compare>
@@ -9,34 +11,21 @@
 
 namespace korvel {
 
+namespace detail {
+struct NoInteger {
+    static constexpr qint64 value = std::numeric_limits<qint64>::min();
+};
+} // namespace detail
+
 // An optional whole number in 8 bytes, read as a std::optional<qint64> is
 // read: a download record carries several that most rows lack, and
 // std::optional's flag doubles each of them. The lowest qint64 stands for
 // none, so it is the one value this cannot hold; no count, index or time in
 // milliseconds comes near it. Absent orders before every value, as with
 // std::optional.
-class OptionalInteger final {
+class OptionalInteger final : public SentinelOptional<qint64, detail::NoInteger> {
 public:
-    constexpr OptionalInteger() noexcept = default;
-    constexpr OptionalInteger(std::nullopt_t) noexcept {}
-    constexpr OptionalInteger(qint64 value) noexcept : m_value(value) {}
-    constexpr OptionalInteger(const std::optional<qint64>& value) noexcept : m_value(value ? *value : kNone) {}
-
-    constexpr bool has_value() const noexcept { return m_value != kNone; }
-    constexpr explicit operator bool() const noexcept { return has_value(); }
-    constexpr const qint64& operator*() const noexcept { return m_value; }
-    constexpr const qint64& value() const {
-        if (!has_value())
-            throw std::bad_optional_access();
-        return m_value;
-    }
-    constexpr qint64 value_or(qint64 fallback) const noexcept { return has_value() ? m_value : fallback; }
-    constexpr void reset() noexcept { m_value = kNone; }
-    constexpr qint64& emplace(qint64 value) noexcept { return m_value = value; }
-
-    constexpr operator std::optional<qint64>() const noexcept {
-        return has_value() ? std::optional<qint64>(m_value) : std::nullopt;
-    }
+    using SentinelOptional::SentinelOptional;
 
     friend constexpr bool operator==(const OptionalInteger& a, const OptionalInteger& b) noexcept {
         return a.m_value == b.m_value;
@@ -67,9 +56,6 @@ public:
         return value ? ::qHash(*value, seed) : seed;
     }
 
-private:
-    static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
-    qint64 m_value = kNone;
 };
 
 } // namespace korvel

@@ -86,12 +86,12 @@ QList<qint64> getLinkedDownloadIds(DatabaseSession& db, const QString& execution
     return ids;
 }
 
-void reconcileDownloadStates(DatabaseSession& db, const QHash<qint64, ItemState>& implied)
+void reconcileDownloadStates(DatabaseSession& db, const DownloadItemStates& implied)
 {
     if (implied.isEmpty())
         return;
     db.transaction([&] {
-        const QList<qint64> keys = implied.keys();
+        const QList<qint64>& keys = implied.ids();
         // Every item with a link list, and those linked by their download column alone.
         QList<PlaylistExecutionItem> items = itemsOf(db, QStringLiteral("download_ids_json IS NOT NULL"), {});
         forChunks(keys, DatabaseSession::kIdChunk, [&](const QList<qint64>& chunk) {
@@ -105,8 +105,8 @@ void reconcileDownloadStates(DatabaseSession& db, const QHash<qint64, ItemState>
             QList<ItemState> states;
             bool missing = false;
             for (const qint64 id : item.downloadIds) {
-                if (implied.contains(id))
-                    states << implied.value(id);
+                if (const std::optional<ItemState> state = implied.find(id))
+                    states << *state;
                 else
                     missing = true;
             }

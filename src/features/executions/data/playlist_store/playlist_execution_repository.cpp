@@ -182,7 +182,7 @@ QCoro::Task<QList<qint64>> PlaylistExecutionRepository::getLinkedDownloadIds(QSt
     KORVEL_EXECUTION_STORE_CALL(Store::getLinkedDownloadIds(db, executionId));
 }
 
-QCoro::Task<> PlaylistExecutionRepository::reconcileDownloadStates(QHash<qint64, ItemState> implied)
+QCoro::Task<> PlaylistExecutionRepository::reconcileDownloadStates(DownloadItemStates implied)
 {
     KORVEL_EXECUTION_STORE_CALL(Store::reconcileDownloadStates(db, implied));
 }

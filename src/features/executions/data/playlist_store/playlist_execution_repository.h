@@ -66,7 +66,7 @@ public:
     QCoro::Task<bool> linkDownloads(QList<qint64> downloadIds, QString executionId, OptText runtimeAttemptId,
                                     OptText runtimeOwnerId, QString videoId, bool releaseRuntimeOwnership = true);
     QCoro::Task<QList<qint64>> getLinkedDownloadIds(QString executionId) override;
-    QCoro::Task<> reconcileDownloadStates(QHash<qint64, ItemState> implied) override;
+    QCoro::Task<> reconcileDownloadStates(DownloadItemStates implied) override;
 
     QCoro::Task<> retryExecution(QString executionId) override;
     QCoro::Task<PlaylistExecutionRetryBatch> retryFailedItems(QString executionId) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/executions/domain/download_item_states.h"
 #include "features/playlists/domain/playlist_execution_command.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_execution_retry_batch.h"
@@ -73,7 +74,7 @@ bool linkDownloads(DatabaseSession& db, const QList<qint64>& downloadIds, const 
                    const std::optional<QString>& runtimeAttemptId, const std::optional<QString>& runtimeOwnerId,
                    const QString& videoId, bool releaseRuntimeOwnership = true);
 QList<qint64> getLinkedDownloadIds(DatabaseSession& db, const QString& executionId);
-void reconcileDownloadStates(DatabaseSession& db, const QHash<qint64, ItemState>& implied);
+void reconcileDownloadStates(DatabaseSession& db, const DownloadItemStates& implied);
 
 // Retries and start-up recovery
 void retryExecution(DatabaseSession& db, const QString& executionId);

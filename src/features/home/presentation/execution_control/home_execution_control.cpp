@@ -437,10 +437,11 @@ QCoro::Task<> HomeExecutionControl::dispatchPlaylistExecutionRetry(QString execu
         co_return;
     auto retrying = m_deps.downloads->bulkRetryAcceptedIds(batch.downloadIds);
     const QSet<qint64> accepted = co_await std::move(retrying);
-    QHash<qint64, ItemState> refused;
+    QList<DownloadItemStates::Entry> refusedIds;
     for (const qint64 id : batch.downloadIds)
         if (!accepted.contains(id))
-            refused.insert(id, ItemState::failed);
+            refusedIds.append({id, ItemState::failed});
+    const DownloadItemStates refused = DownloadItemStates::of(std::move(refusedIds));
     if (refused.isEmpty())
         co_return;
     auto marking = m_deps.executions->reconcileDownloadStates(refused);
@@ -573,7 +574,7 @@ QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords 
     const auto self = shared_from_this();
     const Lifetime life(m_disposal);
     const auto executions = m_deps.executions;
-    QHash<qint64, ItemState> implied;
+    DownloadItemStates implied;
     if (m_implied.readsWhole(downloads)) {
         // A long history's first list is a table entry a row: built aside,
         // so the loop goes on meanwhile.

@@ -4,35 +4,47 @@
 
 namespace korvel {
 
-void ImpliedItemStates::imply(const DownloadEntity& download, const PendingRecoveries& recoveries)
+// The state `download` implies, noting it among the failed ones when it failed.
+ImpliedItemStates::ItemState ImpliedItemStates::imply(const DownloadEntity& download,
+                                                      const PendingRecoveries& recoveries)
 {
     const bool failed = download.status == DownloadStatus::failed;
     if (failed)
         m_failed.insert(download.id);
-    m_states.insert(download.id, HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(
-                                     download.status, failed && recoveries.pending(download.id)));
+    return HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(
+        download.status, failed && recoveries.pending(download.id));
 }
 
-const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::follow(
-    const DownloadRecords& downloads, const PendingRecoveries& recoveries)
+const DownloadItemStates& ImpliedItemStates::follow(const DownloadRecords& downloads,
+                                                    const PendingRecoveries& recoveries)
 {
     if (readsWhole(downloads))
         return adopt(readWhole(downloads), recoveries);
     const DownloadRecords read = std::exchange(m_read, downloads);
     // Ids are unique in a list: a download that moved left another record
     // in both of its places, so every id dropped here is taken up again
-    // below if it is still listed.
+    // below if it is still listed. A download still in its place keeps its
+    // entry and only its state changes.
     QList<qsizetype> changed;
     for (qsizetype i = 0; i < downloads.size(); ++i) {
         if (downloads.record(i) != read.record(i))
             changed.append(i);
     }
+    QList<qint64> gone;
     for (const qsizetype i : changed) {
-        m_states.remove(read[i].id);
         m_failed.remove(read[i].id);
+        if (read[i].id != downloads[i].id)
+            gone.append(read[i].id);
     }
-    for (const qsizetype i : changed)
-        imply(downloads[i], recoveries);
+    QList<DownloadItemStates::Entry> moved;
+    for (const qsizetype i : changed) {
+        const ItemState state = imply(downloads[i], recoveries);
+        if (read[i].id == downloads[i].id)
+            m_states.assign(downloads[i].id, state);
+        else
+            moved.append({downloads[i].id, state});
+    }
+    m_states.change(gone, std::move(moved));
     implyFailedAgain(recoveries);
     return m_states;
 }
@@ -40,20 +52,21 @@ const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::follow(
 ImpliedItemStates::WholeRead ImpliedItemStates::readWhole(DownloadRecords downloads)
 {
     WholeRead read;
-    read.states.reserve(downloads.size());
+    QList<DownloadItemStates::Entry> states;
+    states.reserve(downloads.size());
     for (const DownloadEntity& download : downloads) {
         const bool failed = download.status == DownloadStatus::failed;
         if (failed)
             read.failed.insert(download.id);
-        read.states.insert(download.id,
-                           HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(download.status, false));
+        states.append(
+            {download.id, HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(download.status, false)});
     }
+    read.states = DownloadItemStates::of(std::move(states));
     read.downloads = std::move(downloads);
     return read;
 }
 
-const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::adopt(WholeRead read,
-                                                                           const PendingRecoveries& recoveries)
+const DownloadItemStates& ImpliedItemStates::adopt(WholeRead read, const PendingRecoveries& recoveries)
 {
     m_read = std::move(read.downloads);
     m_states = std::move(read.states);
@@ -66,7 +79,7 @@ const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::adopt(Whol
 void ImpliedItemStates::implyFailedAgain(const PendingRecoveries& recoveries)
 {
     for (const qint64 id : std::as_const(m_failed))
-        m_states.insert(id, HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(
+        m_states.assign(id, HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(
                                 DownloadStatus::failed, recoveries.pending(id)));
 }
 

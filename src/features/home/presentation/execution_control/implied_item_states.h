@@ -1,9 +1,8 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_records.h"
-#include "features/playlists/domain/playlist_execution_item.h"
+#include "features/executions/domain/download_item_states.h"
 
-#include <QHash>
 #include <QSet>
 
 namespace korvel {
@@ -27,25 +26,25 @@ public:
     // is read so on a worker, and taken up with `adopt`.
     struct WholeRead {
         DownloadRecords downloads;
-        QHash<qint64, ItemState> states;
+        DownloadItemStates states;
         QSet<qint64> failed;
     };
 
     // The states `downloads` imply, by download id.
-    const QHash<qint64, ItemState>& follow(const DownloadRecords& downloads, const PendingRecoveries& recoveries);
+    const DownloadItemStates& follow(const DownloadRecords& downloads, const PendingRecoveries& recoveries);
     // Whether `follow` would read `downloads` whole.
     bool readsWhole(const DownloadRecords& downloads) const { return m_read.size() != downloads.size(); }
     // Touches nothing but `downloads`: safe on any thread.
     static WholeRead readWhole(DownloadRecords downloads);
     // The states as `follow` gives them, of a list `readWhole` read.
-    const QHash<qint64, ItemState>& adopt(WholeRead read, const PendingRecoveries& recoveries);
+    const DownloadItemStates& adopt(WholeRead read, const PendingRecoveries& recoveries);
 
 private:
-    void imply(const DownloadEntity& download, const PendingRecoveries& recoveries);
+    ItemState imply(const DownloadEntity& download, const PendingRecoveries& recoveries);
     void implyFailedAgain(const PendingRecoveries& recoveries);
 
     DownloadRecords m_read;
-    QHash<qint64, ItemState> m_states;
+    DownloadItemStates m_states;
     // The failed downloads of the list last read.
     QSet<qint64> m_failed;
 };

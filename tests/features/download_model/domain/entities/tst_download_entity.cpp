@@ -306,6 +306,33 @@ private Q_SLOTS:
         QCOMPARE(qHash(b.queuePosition), qHash(a.queuePosition));
         QVERIFY(sizeof(OptionalInteger) == sizeof(qint64));
     }
+
+    // The scheduled time is 8 bytes and reads as std::optional<Instant>
+    // reads: absent and the epoch stay apart, and a record keeps it through
+    // a copy, equality and its hash.
+    void optionalTimeKeepsOptionalSemantics()
+    {
+        auto a = record();
+        QVERIFY(!a.scheduledAt && a.scheduledAt == std::nullopt);
+        QCOMPARE(std::optional<Instant>(a.scheduledAt), std::optional<Instant>());
+        QVERIFY_THROWS_EXCEPTION(std::bad_optional_access, a.scheduledAt.value());
+
+        auto b = a;
+        b.scheduledAt = Instant{};
+        QVERIFY(b.scheduledAt.has_value());
+        QVERIFY(b.scheduledAt == std::optional<Instant>(Instant{}));
+        QVERIFY(!(a == b));
+        QVERIFY(qHash(a) != qHash(b));
+        const Instant later = fromMillisecondsSinceEpoch(1'700'000'000'000);
+        b.scheduledAt = std::optional<Instant>(later);
+        QCOMPARE(*b.scheduledAt, later);
+        QCOMPARE(b.scheduledAt.value_or(Instant{}), later);
+        QVERIFY(b.toString().contains(QString::number(later.time_since_epoch().count())));
+        b.scheduledAt = std::nullopt;
+        QVERIFY(a == b);
+        QCOMPARE(qHash(a), qHash(b));
+        QVERIFY(sizeof(OptionalInstant) == sizeof(Instant));
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadEntityTest);

@@ -1,0 +1,88 @@
+#include "features/executions/domain/download_item_states.h"
+#include "support/test_registry.h"
+
+#include <QMap>
+#include <QTest>
+
+using namespace korvel;
+
+namespace {
+
+using ItemState = PlaylistExecutionItemState;
+using Entries = QList<DownloadItemStates::Entry>;
+
+// What a map by id holds after the same steps.
+QMap<qint64, ItemState> mapOf(const Entries& entries) {
+    QMap<qint64, ItemState> map;
+    for (const auto& [id, state] : entries)
+        map.insert(id, state);
+    return map;
+}
+
+void compareWith(const DownloadItemStates& states, const QMap<qint64, ItemState>& expected) {
+    QCOMPARE(states.size(), expected.size());
+    QCOMPARE(states.ids(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(states.find(it.key()), std::optional(it.value()));
+}
+
+} // namespace
+
+class DownloadItemStatesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A table made in any order, then changed by ids that go and states
+    // that are set, reads as a map by id changed alike.
+    void readsAsAMapById_data() {
+        QTest::addColumn<Entries>("made");
+        QTest::addColumn<QList<qint64>>("gone");
+        QTest::addColumn<Entries>("set");
+        const Entries made{{7, ItemState::completed}, {-2, ItemState::failed}, {3, ItemState::queued},
+                           {7, ItemState::downloading}};
+        QTest::newRow("nothing changes") << made << QList<qint64>{} << Entries{};
+        QTest::newRow("empty table gains ids") << Entries{} << QList<qint64>{}
+                                               << Entries{{5, ItemState::failed}, {1, ItemState::queued}};
+        QTest::newRow("ids go, unlisted ones too") << made << QList<qint64>{7, 99, -2} << Entries{};
+        QTest::newRow("ids come before, between and after")
+            << made << QList<qint64>{}
+            << Entries{{-9, ItemState::queued}, {4, ItemState::failed}, {100, ItemState::completed}};
+        QTest::newRow("a state changes") << made << QList<qint64>{} << Entries{{3, ItemState::completed}};
+        QTest::newRow("an id that goes and is set stays")
+            << made << QList<qint64>{3, 7} << Entries{{3, ItemState::failed}, {8, ItemState::queued}};
+        QTest::newRow("an id set twice keeps the last")
+            << made << QList<qint64>{} << Entries{{8, ItemState::queued}, {8, ItemState::failed}};
+    }
+
+    void readsAsAMapById() {
+        QFETCH(Entries, made);
+        QFETCH(QList<qint64>, gone);
+        QFETCH(Entries, set);
+        DownloadItemStates states = DownloadItemStates::of(made);
+        compareWith(states, mapOf(made));
+        const DownloadItemStates before = states;
+        QMap<qint64, ItemState> expected = mapOf(made);
+        for (const qint64 id : gone)
+            expected.remove(id);
+        expected.insert(mapOf(set));
+        states.change(gone, set);
+        compareWith(states, expected);
+        QCOMPARE(states.find(1000), std::nullopt);
+        QVERIFY(!states.contains(1000));
+        // A copy taken before keeps what it held.
+        compareWith(before, mapOf(made));
+    }
+
+    // Only a listed id takes a new state in place.
+    void assignsListedIdsOnly() {
+        DownloadItemStates states{{2, ItemState::queued}, {1, ItemState::failed}};
+        const DownloadItemStates before = states;
+        QVERIFY(states.assign(2, ItemState::completed));
+        QVERIFY(!states.assign(3, ItemState::completed));
+        compareWith(states, {{1, ItemState::failed}, {2, ItemState::completed}});
+        QVERIFY(!(states == before));
+        compareWith(before, {{1, ItemState::failed}, {2, ItemState::queued}});
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadItemStatesTest);
+#include "tst_download_item_states.moc"
