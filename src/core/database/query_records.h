@@ -27,16 +27,20 @@ struct UserPlaylistSummaryPageEntry {
     std::optional<QString> secondaryThumbnail;
 };
 
+// One member of a user playlist as its member page reads it.
 struct UserPlaylistDetailPageEntry {
     QString mediaItemId;
     std::optional<qint64> downloadId;
+    // Ascending is playlist order.
     qint64 position = 0;
     QString filename;
     std::optional<QString> title;
     std::optional<QString> thumbnail;
     std::optional<QString> platform;
     std::optional<qint64> durationSeconds;
+    // "available", "missing" when the media has no file, or what its file records.
     QString availability;
+    bool operator==(const UserPlaylistDetailPageEntry&) const = default;
 };
 
 struct UserPlaylistMembership {

@@ -32,7 +32,7 @@ QList<const DownloadEntity*> coverDownloads(const PlaylistLibraryItem& item) {
 } // namespace
 
 PlaylistLibraryModel::PlaylistLibraryModel(Deps deps, QObject* parent)
-    : QAbstractListModel(parent)
+    : CountedListModel(parent)
     , m_deps(std::move(deps)) {}
 
 void PlaylistLibraryModel::setItems(QList<PlaylistLibraryItem> items) {

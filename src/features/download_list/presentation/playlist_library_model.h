@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/ui/lists/counted_list_model.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/playlist_library_card_values.h"
 #include "features/downloads/domain/state/playlist_library.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -14,11 +14,10 @@ namespace korvel {
 // The playlist tab's cards: one per source playlist, user playlist or batch
 // group, with its cover, counts and status; opening is the host's, playing
 // queues the group's finished video and audio files.
-class PlaylistLibraryModel final : public QAbstractListModel {
+class PlaylistLibraryModel final : public korvel::CountedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the host of the library")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(bool opens READ opens CONSTANT)
 
 public:
@@ -50,9 +49,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     PlaylistLibraryCardValues cardAt(const PlaylistLibraryItem& item) const;

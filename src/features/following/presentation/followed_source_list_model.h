@@ -9,11 +9,10 @@
 namespace korvel {
 
 // The sources pane's rows, each with its status line and menu.
-class FollowedSourceListModel final : public KeyedRowModel {
+class FollowedSourceListModel final : public korvel::KeyedRowModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the Following workspace")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
         SourceIdRole = Qt::UserRole + 1,
@@ -45,14 +44,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return int(m_rows.size()); }
 
     void setRows(QList<Row> rows);
     const Row* rowAt(int row) const;
     const Row* rowOf(qint64 sourceId) const;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<Row> m_rows;

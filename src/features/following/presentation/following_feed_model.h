@@ -10,11 +10,10 @@
 namespace korvel {
 
 // The feed pane's rows: the visible uploads with their selection.
-class FollowingFeedModel final : public KeyedRowModel {
+class FollowingFeedModel final : public korvel::KeyedRowModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the Following workspace")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
         ItemIdRole = Qt::UserRole + 1,
@@ -39,13 +38,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return int(m_items.size()); }
 
     void setRows(QList<SubscriptionDiscoveredItem> items, QSet<qint64> selected);
     const QList<SubscriptionDiscoveredItem>& items() const { return m_items; }
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     DateText m_dateText;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "core/ui/lists/counted_list_model.h"
+
 #include <QList>
 
 namespace korvel {
@@ -11,10 +12,10 @@ namespace korvel {
 // with rows left out, or the old one with rows added (a narrower or a wider
 // filter), removes or inserts those rows in runs, so the views of the rows
 // that stay are kept; any other list resets.
-class KeyedRowModel : public QAbstractListModel {
+class KeyedRowModel : public korvel::CountedListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using CountedListModel::CountedListModel;
 
 protected:
     // Takes `rows` to `next`; `idOf(row)` is a row's id and `differs(old, new)`

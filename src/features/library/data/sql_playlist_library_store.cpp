@@ -19,9 +19,7 @@ PlaylistOverviewItem overviewItem(const UserPlaylistSummaryPageEntry& row)
 
 PlaylistDetailItem detailItem(const UserPlaylistDetailPageEntry& row)
 {
-    return {row.mediaItemId, row.downloadId, row.position,        row.filename,
-            row.title,       row.thumbnail,  row.platform,        row.durationSeconds,
-            row.availability};
+    return {row};
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/query_records.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -23,19 +25,7 @@ struct PlaylistOverviewItem {
 };
 
 // One member of a user playlist.
-struct PlaylistDetailItem {
-    QString mediaItemId;
-    std::optional<qint64> downloadId;
-    // Ascending is playlist order.
-    qint64 position = 0;
-    QString filename;
-    std::optional<QString> title;
-    std::optional<QString> thumbnail;
-    std::optional<QString> platform;
-    std::optional<qint64> durationSeconds;
-    // "available", "missing" when the media has no file, or what its file records.
-    QString availability;
-
+struct PlaylistDetailItem : UserPlaylistDetailPageEntry {
     bool playable() const { return downloadId.has_value() && availability == QLatin1String("available"); }
     bool operator==(const PlaylistDetailItem&) const = default;
 };

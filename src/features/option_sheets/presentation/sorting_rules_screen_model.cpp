@@ -13,7 +13,7 @@ namespace korvel {
 SortingRulesScreenModel::SortingRulesScreenModel(std::shared_ptr<SortingRulesNotifier> rules,
                                                  std::shared_ptr<const Clock> clock, QString videosFolder,
                                                  QObject* parent)
-    : QAbstractListModel(parent)
+    : CountedListModel(parent)
     , m_notifier(std::move(rules))
     , m_clock(std::move(clock))
     , m_videosFolder(std::move(videosFolder)) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ui/lists/counted_list_model.h"
 #include "features/download_model/domain/entities/sorting_rule.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -17,11 +17,10 @@ class SortingRulesNotifier;
 // screen does to them. Every change goes through the rules notifier; the
 // list shows only what was saved, so a change that failed to save leaves it
 // as stored and says so through `saveFailed`.
-class SortingRulesScreenModel final : public QAbstractListModel {
+class SortingRulesScreenModel final : public korvel::CountedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the shell")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { RuleIdRole = Qt::UserRole + 1, NameRole, SummaryRole, EnabledRole };
@@ -46,7 +45,6 @@ public:
     Q_INVOKABLE void move(int from, int to);
 
 Q_SIGNALS:
-    void countChanged();
     void saveFailed();
 
 private:

@@ -5,7 +5,7 @@
 namespace korvel {
 
 PlaylistExecutionItemRowsModel::PlaylistExecutionItemRowsModel(QAbstractItemModel* cards, QObject* parent)
-    : QAbstractListModel(parent)
+    : CountedListModel(parent)
     , m_cards(cards)
 {
 }

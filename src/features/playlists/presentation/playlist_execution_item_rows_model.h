@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "core/ui/lists/counted_list_model.h"
+
 #include <QList>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -29,11 +30,10 @@ struct ExecutionItemRow {
 };
 
 // The items of the shown page, one row each.
-class PlaylistExecutionItemRowsModel final : public QAbstractListModel {
+class PlaylistExecutionItemRowsModel final : public korvel::CountedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the execution detail dialog")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -54,7 +54,6 @@ public:
     // `cards`: the dialog's card list the download rows point into.
     explicit PlaylistExecutionItemRowsModel(QAbstractItemModel* cards, QObject* parent = nullptr);
 
-    int count() const { return int(m_rows.size()); }
     const QList<ExecutionItemRow>& rows() const { return m_rows; }
     // Rows whose identity and card range stay are changed in place.
     void setRows(QList<ExecutionItemRow> rows);
@@ -62,9 +61,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QPointer<QAbstractItemModel> m_cards;

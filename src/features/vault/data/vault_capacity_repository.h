@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/vault/data/vault_store_names.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -7,13 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace korvel {
-class AppDatabase;
-class TableRow;
-} // namespace korvel
-
 namespace korvel::vault {
-
 
 enum class VaultReservationKind { existingMove, directDownload };
 enum class VaultReservationPhase { reserved, committing, policyBlocked, cleanupRequired, released };

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "features/vault/data/vault_store_names.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <memory>
 #include <optional>
 
-namespace korvel {
-class AppDatabase;
-} // namespace korvel
-
 namespace korvel::vault {
-
-class VaultCapacityRepository;
-class VaultPathResolver;
 
 // The rules of downloads saved straight into a reservation's inbox folder.
 // Each check throws the validation error (AppException) that names the broken rule.

@@ -3,21 +3,14 @@
 #include "core/providers/shared_flights.h"
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_related_file_resolver.h"
+#include "features/vault/data/vault_store_names.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <functional>
 #include <memory>
 
-namespace korvel {
-class AppDatabase;
-} // namespace korvel
-
 namespace korvel::vault {
-
-class VaultCapacityRepository;
-class VaultPathResolver;
-class VaultRepository;
 
 struct VaultMoveOutcome {
     enum class Kind { success, blocked, failed };

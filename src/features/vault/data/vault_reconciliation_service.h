@@ -1,19 +1,12 @@
 #pragma once
 
+#include "features/vault/data/vault_store_names.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <memory>
 
-namespace korvel {
-class AppDatabase;
-class TableRow;
-} // namespace korvel
-
 namespace korvel::vault {
-
-class VaultCapacityRepository;
-class VaultPathResolver;
-class VaultRepository;
 
 // Brings the vault's journals and folders back into agreement once per start,
 // before anything can be unlocked: the tmp folder is emptied, inbox downloads

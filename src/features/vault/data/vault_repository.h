@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/vault/data/vault_metadata.h"
+#include "features/vault/data/vault_store_names.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -8,13 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace korvel {
-class AppDatabase;
-class TableRow;
-} // namespace korvel
-
 namespace korvel::vault {
-
 
 // The vault item a move creates.
 struct VaultItemEntity {

@@ -20,8 +20,8 @@ struct YtdlpFormatParse {
     bool operator==(const YtdlpFormatParse&) const = default;
 };
 
-// The values a yt-dlp start writes into its plan and hands to the engine.
-struct YtdlpFormatPlan {
+// How yt-dlp is asked to choose, sort and contain the formats of a download.
+struct YtdlpFormatChoice {
     std::optional<QString> format;
     std::optional<QString> sortOptions;
     std::optional<QString> videoFormat;
@@ -29,6 +29,11 @@ struct YtdlpFormatPlan {
     std::optional<QString> mergeFormatPriority;
     std::optional<QString> remuxVideo;
     std::optional<QString> recodeVideo;
+    bool operator==(const YtdlpFormatChoice&) const = default;
+};
+
+// The values a yt-dlp start writes into its plan and hands to the engine.
+struct YtdlpFormatPlan : YtdlpFormatChoice {
     bool splitChapters = false;
     QString qualityLabel;
     std::optional<int> targetHeight;

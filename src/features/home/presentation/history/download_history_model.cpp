@@ -6,7 +6,7 @@
 namespace korvel {
 
 DownloadHistoryModel::DownloadHistoryModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : CountedListModel(parent)
 {
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "core/ui/lists/counted_list_model.h"
 #include "features/download_list/domain/history/download_history_page.h"
-
-#include <QAbstractListModel>
 
 namespace korvel {
 
 // The history entries as list rows. A new list is applied as the smallest
 // set of removals, moves, insertions and changed rows, matched by entry key,
 // so a status patch touches only the rows whose entries changed.
-class DownloadHistoryModel final : public QAbstractListModel {
+class DownloadHistoryModel final : public korvel::CountedListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
         EntryKeyRole = Qt::UserRole + 1,
@@ -45,13 +43,9 @@ public:
 
     void setEntries(const QList<DownloadHistoryEntry>& entries);
     const QList<DownloadHistoryEntry>& entries() const { return m_entries; }
-    int count() const { return int(m_entries.size()); }
     // Work counters: how often the whole list was reset and how many rows changed.
     int resetCount() const { return m_resets; }
     int changedRowCount() const { return m_changedRows; }
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<DownloadHistoryEntry> m_entries;

@@ -27,7 +27,7 @@ QString kindOf(const LibraryMediaItem& item)
 } // namespace
 
 LibraryItemsModel::LibraryItemsModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : CountedListModel(parent)
 {
 }
 

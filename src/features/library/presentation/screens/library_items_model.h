@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ui/lists/counted_list_model.h"
 #include "features/library/domain/library_media.h"
 
-#include <QAbstractListModel>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,11 +10,10 @@ namespace korvel {
 
 // One page of the explorer's media items. A new page with the same items
 // in the same order changes their rows in place; any other is a new list.
-class LibraryItemsModel final : public QAbstractListModel {
+class LibraryItemsModel final : public korvel::CountedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the library screen")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Role {
@@ -42,9 +41,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<LibraryMediaItem> m_items;

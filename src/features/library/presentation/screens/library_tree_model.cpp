@@ -3,7 +3,7 @@
 namespace korvel {
 
 LibraryTreeModel::LibraryTreeModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : CountedListModel(parent)
 {
 }
 

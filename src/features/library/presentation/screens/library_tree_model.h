@@ -1,18 +1,17 @@
 #pragma once
 
+#include "core/ui/lists/counted_list_model.h"
 #include "features/library/presentation/screens/library_tree_rows.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvel {
 
 // The lines of the collections pane, or the folder rows of the content.
-class LibraryTreeModel final : public QAbstractListModel {
+class LibraryTreeModel final : public korvel::CountedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the library screen")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, DepthRole, TotalRole, HasChildrenRole, ExpandedRole };
@@ -26,9 +25,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<LibraryTreeRow> m_rows;

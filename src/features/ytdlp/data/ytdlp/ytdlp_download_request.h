@@ -3,6 +3,7 @@
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/entities/download_options.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -38,14 +39,7 @@ struct YtDlpChapterRange {
 };
 
 // The named options of one download attempt; each unset value leaves yt-dlp's own behaviour.
-struct YtDlpDownloadOptions {
-    std::optional<QString> format;
-    std::optional<QString> sortOptions;
-    std::optional<QString> videoFormat;
-    std::optional<QString> audioFormat;
-    std::optional<QString> mergeFormatPriority;
-    std::optional<QString> remuxVideo;
-    std::optional<QString> recodeVideo;
+struct YtDlpDownloadOptions : YtdlpFormatChoice {
     std::optional<int> audioBitrateKbps;
     bool extractAudio = false;
     DownloadOptions downloadOptions;
