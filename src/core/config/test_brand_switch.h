@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace korvel {
@@ -25,6 +26,14 @@ std::optional<Brand> testBrandSwitch(const QByteArray& wanted, const QString& pr
 // in-app browser.
 std::optional<BrowserExperience> testBrowserExperienceSwitch(const QByteArray& wanted, const QString& programFolder,
                                                              const QString& switchFolder);
+
+// The period of the Following poller's ticks in a test build's program run
+// from its own bin folder: `wanted` (the value of KORVEL_TEST_FOLLOW_POLL_SECONDS)
+// as whole seconds, from 1 to 60, under the same folder rule as the brand, so
+// that a road sees the poller's ticks without waiting minutes for them. None
+// otherwise: every other program ticks at its own period.
+std::optional<std::chrono::seconds> testFollowPollPeriod(const QByteArray& wanted, const QString& programFolder,
+                                                         const QString& switchFolder);
 
 // The folder of the running program, read before any application object exists.
 QString runningProgramFolder();

@@ -41,6 +41,24 @@ private Q_SLOTS:
         QCOMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 1);
     }
 
+    // A poller given a shorter period (a test build's) ticks first after it, not after a minute.
+    void aGivenPeriodSpacesTheTicks()
+    {
+        m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kPolledChannelUrl);
+        m_c->f.listings->pages[kPolledChannelUrl] = [](int, int) { return Result<ChannelListing>::success(listingOf(listedEntries(2))); };
+        SubscriptionPollService poller(m_c->f.store, CurrentValue(*m_c->container, channelSubscriptionNotifierProvider),
+                                       CurrentValue(*m_c->container, channelSubscriptionRepositoryProvider), m_c->f.timers,
+                                       m_c->f.clock, std::chrono::seconds(5));
+        poller.start();
+        QTRY_COMPARE(m_c->f.timers->pendingCount(), size_t(1));
+        m_c->f.timers->advance(std::chrono::seconds(4));
+        QCOMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 0);
+        m_c->f.timers->advance(std::chrono::seconds(1));
+        QTRY_COMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 1);
+        QTRY_VERIFY(!poller.polling());
+        QCOMPARE(m_c->f.timers->pendingCount(), size_t(1));
+    }
+
     void theManualScheduleOnlyAnnounces()
     {
         m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kPolledChannelUrl);
