@@ -38,16 +38,16 @@ std::optional<BrowserExperience> testBrowserExperienceSwitch(const QByteArray& w
     return BrowserExperience::companion;
 }
 
-std::optional<std::chrono::seconds> testFollowPollPeriod(const QByteArray& wanted, const QString& programFolder,
-                                                         const QString& switchFolder)
+std::optional<std::chrono::seconds> testPeriodSwitch(const QByteArray& wanted, const QString& programFolder,
+                                                     const QString& switchFolder, std::chrono::seconds longest)
 {
-    if (!switchAllowed(wanted, programFolder, switchFolder) || wanted.size() > 2)
+    if (!switchAllowed(wanted, programFolder, switchFolder) || wanted.size() > 9)
         return std::nullopt;
     for (const char digit : wanted)
         if (digit < '0' || digit > '9')
             return std::nullopt;
     const int seconds = wanted.toInt();
-    if (seconds < 1 || seconds > 60)
+    if (seconds < 1 || seconds > longest.count())
         return std::nullopt;
     return std::chrono::seconds(seconds);
 }

@@ -27,13 +27,14 @@ std::optional<Brand> testBrandSwitch(const QByteArray& wanted, const QString& pr
 std::optional<BrowserExperience> testBrowserExperienceSwitch(const QByteArray& wanted, const QString& programFolder,
                                                              const QString& switchFolder);
 
-// The period of the Following poller's ticks in a test build's program run
-// from its own bin folder: `wanted` (the value of KORVEL_TEST_FOLLOW_POLL_SECONDS)
-// as whole seconds, from 1 to 60, under the same folder rule as the brand, so
-// that a road sees the poller's ticks without waiting minutes for them. None
-// otherwise: every other program ticks at its own period.
-std::optional<std::chrono::seconds> testFollowPollPeriod(const QByteArray& wanted, const QString& programFolder,
-                                                         const QString& switchFolder);
+// A shorter period of a timer a test build's program run from its own bin
+// folder takes (the Following poller's tick, the usage events' flush), so
+// that a road sees the timer fire without waiting minutes for it: `wanted`
+// (the value of the timer's variable) as whole seconds, from 1 to `longest`
+// (the timer's own period), under the same folder rule as the brand. None
+// otherwise: every other program keeps the timer's own period.
+std::optional<std::chrono::seconds> testPeriodSwitch(const QByteArray& wanted, const QString& programFolder,
+                                                     const QString& switchFolder, std::chrono::seconds longest);
 
 // The folder of the running program, read before any application object exists.
 QString runningProgramFolder();

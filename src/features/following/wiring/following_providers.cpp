@@ -414,8 +414,8 @@ const Provider<SubscriptionPollService> subscriptionPollServiceProvider(u"subscr
         CurrentValue(ref.container(), channelSubscriptionNotifierProvider),
         CurrentValue(ref.container(), channelSubscriptionRepositoryProvider), ref.readShared(timerSourceProvider),
         ref.readShared(clockProvider),
-        testFollowPollPeriod(qgetenv("KORVEL_TEST_FOLLOW_POLL_SECONDS"), runningProgramFolder(),
-                             QString::fromUtf8(build::kBrandSwitchFolder))
+        testPeriodSwitch(qgetenv("KORVEL_TEST_FOLLOW_POLL_SECONDS"), runningProgramFolder(),
+                         QString::fromUtf8(build::kBrandSwitchFolder), SubscriptionPollService::kTickInterval)
             .value_or(SubscriptionPollService::kTickInterval));
 });
 
