@@ -35,6 +35,13 @@ QProcessEnvironment sessionEnvironment(const RoadHome& home, const VirtualDispla
     environment.insert(QStringLiteral("KORVEL_RELEASE_SERVER"), QStringLiteral("https://127.0.0.1:9"));
     if (!bus.isEmpty())
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    // A home's first start draws through the GL it finds, on this display
+    // Mesa's software rasteriser, which by default starts a drawing thread
+    // for each processor; with roads side by side those threads only
+    // contend. One thread does: on 13 processors a road of fresh homes
+    // took a fifth less processor time, and as long as before.
+    if (!environment.contains(QStringLiteral("LP_NUM_THREADS")))
+        environment.insert(QStringLiteral("LP_NUM_THREADS"), QStringLiteral("1"));
     // Chromium refuses to start its sandbox as root, as CI runs the roads;
     // the web profile starts when a resumed download asks it for cookies.
     if (::geteuid() == 0)

@@ -38,6 +38,20 @@ std::optional<BrowserExperience> testBrowserExperienceSwitch(const QByteArray& w
     return BrowserExperience::companion;
 }
 
+std::optional<std::chrono::seconds> testPeriodSwitch(const QByteArray& wanted, const QString& programFolder,
+                                                     const QString& switchFolder, std::chrono::seconds longest)
+{
+    if (!switchAllowed(wanted, programFolder, switchFolder) || wanted.size() > 9)
+        return std::nullopt;
+    for (const char digit : wanted)
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+    const int seconds = wanted.toInt();
+    if (seconds < 1 || seconds > longest.count())
+        return std::nullopt;
+    return std::chrono::seconds(seconds);
+}
+
 QString runningProgramFolder()
 {
     const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));

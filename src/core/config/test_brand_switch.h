@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace korvel {
@@ -25,6 +26,15 @@ std::optional<Brand> testBrandSwitch(const QByteArray& wanted, const QString& pr
 // in-app browser.
 std::optional<BrowserExperience> testBrowserExperienceSwitch(const QByteArray& wanted, const QString& programFolder,
                                                              const QString& switchFolder);
+
+// A shorter period of a timer a test build's program run from its own bin
+// folder takes (the Following poller's tick, the usage events' flush), so
+// that a road sees the timer fire without waiting minutes for it: `wanted`
+// (the value of the timer's variable) as whole seconds, from 1 to `longest`
+// (the timer's own period), under the same folder rule as the brand. None
+// otherwise: every other program keeps the timer's own period.
+std::optional<std::chrono::seconds> testPeriodSwitch(const QByteArray& wanted, const QString& programFolder,
+                                                     const QString& switchFolder, std::chrono::seconds longest);
 
 // The folder of the running program, read before any application object exists.
 QString runningProgramFolder();

@@ -63,6 +63,37 @@ private Q_SLOTS:
         QCOMPARE(testBrowserExperienceSwitch(wanted, root.filePath(program), QString()).has_value(), false);
     }
 
+    // A timer's shorter period: whole seconds up to its own, in the build's folder only.
+    void thePeriodSwitchHoldsOnlyInTheTestBuildsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("wanted");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("seconds"); // 0: the poller's own period stays
+        QTest::newRow("asked in the build folder") << QByteArray("5") << QStringLiteral("bin") << 5;
+        QTest::newRow("its own period") << QByteArray("60") << QStringLiteral("bin") << 60;
+        QTest::newRow("installed elsewhere") << QByteArray("5") << QStringLiteral("installed") << 0;
+        QTest::newRow("not asked") << QByteArray() << QStringLiteral("bin") << 0;
+        QTest::newRow("no period") << QByteArray("0") << QStringLiteral("bin") << 0;
+        QTest::newRow("longer than its own") << QByteArray("61") << QStringLiteral("bin") << 0;
+        QTest::newRow("far longer") << QByteArray("4294967356") << QStringLiteral("bin") << 0;
+        QTest::newRow("not a whole number") << QByteArray("2.5") << QStringLiteral("bin") << 0;
+        QTest::newRow("signed") << QByteArray("-5") << QStringLiteral("bin") << 0;
+        QTest::newRow("with a unit") << QByteArray("5s") << QStringLiteral("bin") << 0;
+    }
+    void thePeriodSwitchHoldsOnlyInTheTestBuildsFolder()
+    {
+        QFETCH(QByteArray, wanted);
+        QFETCH(QString, program);
+        QFETCH(int, seconds);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")) && QDir(root.path()).mkpath(QStringLiteral("installed")));
+        const std::chrono::seconds longest(60);
+        const std::optional<std::chrono::seconds> period =
+            testPeriodSwitch(wanted, root.filePath(program), root.filePath(QStringLiteral("bin")), longest);
+        QCOMPARE(period ? int(period->count()) : 0, seconds);
+        QVERIFY(!testPeriodSwitch(wanted, root.filePath(program), QString(), longest));
+    }
+
     void theRunningProgramIsFoundBeforeAnyApplication()
     {
         QCOMPARE(runningProgramFolder(), QCoreApplication::applicationDirPath());

@@ -18,25 +18,40 @@ private Q_SLOTS:
     void init() { m_c = std::make_unique<FollowingContainer>(); }
     void cleanup() { m_c.reset(); }
 
-    void recoveryFirstThenOneTickAMinute()
+    // The poller's own minute, and the shorter period a test build may give it.
+    void recoveryFirstThenOneTickAPeriod_data()
     {
+        QTest::addColumn<int>("given"); // 0: the provider's poller, at its own minute
+        QTest::newRow("its own minute") << 0;
+        QTest::newRow("a given period") << 5;
+    }
+    void recoveryFirstThenOneTickAPeriod()
+    {
+        QFETCH(int, given);
         m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v1"), kPolledChannelUrl);
         const qint64 item = m_c->discover(QStringLiteral("UC1"), QStringLiteral("m1"), false);
         m_c->f.exec(QStringLiteral("UPDATE subscription_discovered_items SET admission_state = 'admitting'"));
         m_c->f.listings->pages[kPolledChannelUrl] = [](int, int) { return Result<ChannelListing>::success(listingOf(listedEntries(2))); };
-        SubscriptionPollService& poller = m_c->container->read(subscriptionPollServiceProvider);
+        std::unique_ptr<SubscriptionPollService> own;
+        if (given > 0)
+            own = std::make_unique<SubscriptionPollService>(
+                m_c->f.store, CurrentValue(*m_c->container, channelSubscriptionNotifierProvider),
+                CurrentValue(*m_c->container, channelSubscriptionRepositoryProvider), m_c->f.timers, m_c->f.clock,
+                std::chrono::seconds(given));
+        SubscriptionPollService& poller = own ? *own : m_c->container->read(subscriptionPollServiceProvider);
+        const std::chrono::seconds period = own ? std::chrono::seconds(given) : SubscriptionPollService::kTickInterval;
         poller.start();
         poller.start();
         QTRY_COMPARE(m_c->f.timers->pendingCount(), size_t(1));
         QCOMPARE(m_c->admission(item), QStringLiteral("failed:interrupted:-"));
-        m_c->f.timers->advance(std::chrono::seconds(59));
+        m_c->f.timers->advance(period - std::chrono::seconds(1));
         QCOMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 0);
         m_c->f.timers->advance(std::chrono::seconds(1));
         QTRY_COMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 1);
         QTRY_VERIFY(!poller.polling());
         QCOMPARE(m_c->f.timers->pendingCount(), size_t(1));
-        // The source is due again an interval after its check, not a minute.
-        m_c->f.timers->advance(std::chrono::seconds(60));
+        // The source is due again an interval after its check, not a tick.
+        m_c->f.timers->advance(period);
         QTRY_VERIFY(!poller.polling());
         QCOMPARE(m_c->f.listings->calls.value(kPolledChannelUrl), 1);
     }

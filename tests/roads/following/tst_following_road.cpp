@@ -370,8 +370,8 @@ private Q_SLOTS:
         ROAD_STEP(expectDownloaded(3));
         ROAD_STEP(openFollowing());
         saveShot(QStringLiteral("following-downloaded"));
-        // The same session goes on: the poller ticks a minute after the
-        // start, and the steps so far fill part of that minute.
+        // The same session goes on, its poller ticking at the period the
+        // road's build lets it take.
         ROAD_STEP(letThePollerDownloadAlone());
     }
 

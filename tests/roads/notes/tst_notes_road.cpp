@@ -128,6 +128,17 @@ private Q_SLOTS:
         const QDateTime start = QDateTime::currentDateTime();
         if (start.addSecs(3600 + 600).date() != start.date())
             QSKIP("the dialog offers tomorrow from 22:50 on; this road sets only the time");
+        // The wheels set whole minutes: the row is scheduled on the first one
+        // that leaves the time to set it, kill the app and start it again,
+        // counted from now, while the app starts and the link is queued, when
+        // that minute still leaves the time once the dialog opens: the wait
+        // for its minute then runs beside those steps instead of after them.
+        const auto firstMinuteLeavingTheTime = [](const QDateTime& from) {
+            QDateTime minute = from.addMSecs(roadBound(40000)).addSecs(59);
+            minute.setTime(QTime(minute.time().hour(), minute.time().minute()));
+            return minute;
+        };
+        const QDateTime planned = firstMinuteLeavingTheTime(start);
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(storePreferences(
             {{QStringLiteral("settings_auto_start_downloads"), false}, {QStringLiteral("locale"), appLanguage}}));
@@ -154,10 +165,7 @@ private Q_SLOTS:
         QDateTime offered = now.addSecs(3600);
         offered.setTime(QTime(offered.time().hour(), offered.time().minute() / 5 * 5));
         offered = offered.addSecs(300);
-        // The wheels set whole minutes: the row is scheduled on the first one
-        // that leaves the time to set it, kill the app and start it again.
-        QDateTime wanted = now.addMSecs(roadBound(40000)).addSecs(59);
-        wanted.setTime(QTime(wanted.time().hour(), wanted.time().minute()));
+        const QDateTime wanted = now.addMSecs(roadBound(40000)) <= planned ? planned : firstMinuteLeavingTheTime(now);
         QVERIFY2(offered.date() == wanted.date(), "the dialog offered another day than the one wanted");
         QVERIFY2(clickAndSettle(scheduleTimeRow), "the time row opened nothing");
         saveShot(QStringLiteral("schedule-time"));

@@ -389,7 +389,8 @@ private Q_SLOTS:
         // what the road waits on is the event itself.
         ROAD_STEP(pasteIntoUrlField(QStringLiteral("https://www.youtube.com/watch?v=roadAttempt")));
         m_display->key(QStringLiteral("Return"));
-        // The usage events go out a minute after the first one is queued.
+        // The usage events go out a while after the first one is queued: a
+        // minute, five seconds in the road's build.
         const QString type = QStringLiteral("youtube_attempt_outcome");
         QVERIFY2(
             QTest::qWaitFor([&] { return !m_backend->events(type).isEmpty(); }, roadBound(150000)),

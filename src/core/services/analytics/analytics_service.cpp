@@ -19,7 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 
 constexpr size_t kQueueCap = 150;
 constexpr size_t kBatchSize = 50;
-constexpr auto kFlushDelay = std::chrono::seconds(60);
 constexpr auto kIdentityWait = std::chrono::seconds(120);
 
 bool isRetained(const QString& eventType)
@@ -100,7 +99,7 @@ void AnalyticsService::scheduleFlush()
     if (m_flushTimer)
         return;
     const Lifetime life(this);
-    m_flushTimer = m_env.timers->singleShot(kFlushDelay, [this, life] {
+    m_flushTimer = m_env.timers->singleShot(m_env.flushDelay, [this, life] {
         if (!life)
             return;
         m_flushTimer.reset();

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantMap>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ class AnalyticsService final : public QObject {
     Q_OBJECT
 public:
     using Category = TelemetryConsent::Category;
+    static constexpr std::chrono::seconds kFlushDelay{60};
     struct Environment {
         std::shared_ptr<const Clock> clock;          // stamps sent with events
         std::shared_ptr<const MonotonicClock> elapsed; // the identity wait
@@ -32,6 +34,8 @@ public:
         std::function<QVariantMap()> launchProperties;
         QString appVersion;
         QString buildNumber;
+        // From the first event queued to the batch's sending.
+        std::chrono::seconds flushDelay = kFlushDelay;
     };
 
     AnalyticsService(std::shared_ptr<BackendService> backend, std::function<QCoro::Task<bool>()> identityCheck,

@@ -22,13 +22,15 @@ SubscriptionPollService::SubscriptionPollService(std::shared_ptr<FollowingStore>
                                                  CurrentValue<ChannelSubscriptionNotifier> notifier,
                                                  CurrentValue<Repository> repository,
                                                  std::shared_ptr<TimerSource> timers,
-                                                 std::shared_ptr<const Clock> clock, QObject* parent)
+                                                 std::shared_ptr<const Clock> clock,
+                                                 std::chrono::seconds tickInterval, QObject* parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_notifier(notifier)
     , m_repository(repository)
     , m_timers(std::move(timers))
     , m_clock(std::move(clock))
+    , m_tickInterval(tickInterval)
 {
 }
 
@@ -57,11 +59,11 @@ QCoro::Task<> SubscriptionPollService::recover(int generation)
     // A recovery that ends for an older start schedules nothing.
     if (!life || !m_started || generation != m_generation)
         co_return;
-    m_timer = m_timers->singleShot(kTickInterval, [this, life] {
+    m_timer = m_timers->singleShot(m_tickInterval, [this, life] {
         if (!life)
             return;
         detach(tick(), this);
-        m_timer = m_timers->periodic(kTickInterval, [this, life] {
+        m_timer = m_timers->periodic(m_tickInterval, [this, life] {
             if (life)
                 detach(tick(), this);
         });

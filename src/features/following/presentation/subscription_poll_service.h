@@ -16,7 +16,7 @@ class Clock;
 class FollowingStore;
 
 // Checks followed sources in the background while the app runs: once a
-// minute it announces what earlier checks stored, checks the sources the
+// minute (the period it is given) it announces what earlier checks stored, checks the sources the
 // scan schedule makes due, two at a time, and admits their automatic
 // downloads. Before its first tick it settles admissions that the previous
 // run left half done. Each tick reads the notifier and the repository as
@@ -31,7 +31,7 @@ public:
     SubscriptionPollService(std::shared_ptr<FollowingStore> store,
                             CurrentValue<ChannelSubscriptionNotifier> notifier, CurrentValue<Repository> repository,
                             std::shared_ptr<TimerSource> timers, std::shared_ptr<const Clock> clock,
-                            QObject* parent = nullptr);
+                            std::chrono::seconds tickInterval = kTickInterval, QObject* parent = nullptr);
     ~SubscriptionPollService() override;
 
     // Once per instance; later calls do nothing.
@@ -49,6 +49,7 @@ private:
     CurrentValue<Repository> m_repository;
     std::shared_ptr<TimerSource> m_timers;
     std::shared_ptr<const Clock> m_clock;
+    std::chrono::seconds m_tickInterval;
     std::unique_ptr<TimerSource::Handle> m_timer;
     bool m_polling = false;
     bool m_started = false;

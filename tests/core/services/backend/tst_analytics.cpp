@@ -19,11 +19,11 @@ struct AnalyticsFixture {
     bool identityReady = true;
     std::unique_ptr<AnalyticsService> analytics;
 
-    AnalyticsFixture()
+    explicit AnalyticsFixture(std::chrono::seconds flushDelay = AnalyticsService::kFlushDelay)
     {
         AnalyticsService::Environment env{f.backend.clock, std::make_shared<ForwardOnlyClock>(f.backend.clock), timers,
                                           [] { return QVariantMap{{QStringLiteral("sac_state"), QStringLiteral("off")}}; },
-                                          QStringLiteral("2.3.4"), QStringLiteral("77")};
+                                          QStringLiteral("2.3.4"), QStringLiteral("77"), flushDelay};
         analytics = std::make_unique<AnalyticsService>(
             f.service(), [this]() -> QCoro::Task<bool> { co_return identityReady; }, f.consent, env);
     }
@@ -90,11 +90,23 @@ private Q_SLOTS:
         QCOMPARE(sent[2].last(), QStringLiteral("e119"));
     }
 
-    void timerFlushesAfterAMinute()
+    // Its own minute, and the shorter delay a test build may give it.
+    void timerFlushesAfterItsDelay_data()
     {
-        AnalyticsFixture a;
+        QTest::addColumn<int>("given"); // 0: none, its own
+        QTest::addColumn<int>("delay");
+        QTest::newRow("its own minute") << 0 << 60;
+        QTest::newRow("a given delay") << 5 << 5;
+    }
+    void timerFlushesAfterItsDelay()
+    {
+        QFETCH(int, given);
+        QFETCH(int, delay);
+        std::unique_ptr<AnalyticsFixture> fixture =
+            given ? std::make_unique<AnalyticsFixture>(std::chrono::seconds(given)) : std::make_unique<AnalyticsFixture>();
+        AnalyticsFixture& a = *fixture;
         a.analytics->start();
-        a.timers->advance(59s);
+        a.timers->advance(std::chrono::seconds(delay) - 1s);
         QCOMPARE(a.f.backend.count("/analytics/events"), size_t(0));
         a.timers->advance(1s);
         QTRY_COMPARE(a.f.backend.count("/analytics/events"), size_t(1));
