@@ -1,18 +1,32 @@
 #include "core/utils/files/serial_worker.h"
 
+#include "core/platform/thread_priority.h"
+
 #include <QThreadPool>
 
 namespace korvel {
 
-PoolSerialWorker::PoolSerialWorker()
-    : m_pool(std::make_unique<QThreadPool>()) {
+PoolSerialWorker::PoolSerialWorker(Weight weight)
+    : m_weight(weight)
+    , m_pool(std::make_unique<QThreadPool>()) {
     // One thread takes the queue in order.
     m_pool->setMaxThreadCount(1);
 }
 
 PoolSerialWorker::~PoolSerialWorker() { m_pool->waitForDone(); }
 
-void PoolSerialWorker::post(std::function<void()> job) { m_pool->start(std::move(job)); }
+void PoolSerialWorker::post(std::function<void()> job) {
+    if (m_weight == Weight::plain) {
+        m_pool->start(std::move(job));
+        return;
+    }
+    m_pool->start([job = std::move(job)] {
+        // A pool thread that idled out is made again at the poster's weight.
+        static thread_local const bool lowered = ThreadPriority::lowerCurrentToBackground();
+        (void)lowered;
+        job();
+    });
+}
 
 void PoolSerialWorker::waitUntilIdle() { m_pool->waitForDone(); }
 

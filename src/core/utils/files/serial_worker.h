@@ -20,12 +20,17 @@ public:
 // One pool thread of its own.
 class PoolSerialWorker final : public SerialWorker {
 public:
-    PoolSerialWorker();
+    // Whether the thread runs at the GUI thread's weight or below it, as a
+    // worker that walks a whole history does; a lowered one starts no process.
+    enum class Weight { plain, background };
+
+    explicit PoolSerialWorker(Weight weight = Weight::plain);
     ~PoolSerialWorker() override;
     void post(std::function<void()> job) override;
     void waitUntilIdle() override;
 
 private:
+    Weight m_weight;
     std::unique_ptr<QThreadPool> m_pool;
 };
 

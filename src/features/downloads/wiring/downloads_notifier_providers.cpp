@@ -309,7 +309,9 @@ const Provider<FilteredDownloads>
 
 const Provider<SerialWorker>
     downloadUrlIndexBuilderProvider(QStringLiteral("downloadUrlIndexBuilderProvider"), [](ProviderRef&) {
-        return std::shared_ptr<SerialWorker>(std::make_shared<PoolSerialWorker>());
+        // The index is made anew from the whole history at start: a million
+        // rows keep its thread busy for seconds, below the GUI thread.
+        return std::shared_ptr<SerialWorker>(std::make_shared<PoolSerialWorker>(PoolSerialWorker::Weight::background));
     });
 
 const Provider<DownloadUrlIdentityIndexNotifier>

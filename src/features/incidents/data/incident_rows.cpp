@@ -128,7 +128,8 @@ QCoro::Task<> IncidentRows::readAside(DownloadRecords downloads)
         if (self)
             self->m_readingAside = false;
     });
-    auto reading = runOnWorker([downloads = std::move(downloads)] { return readWhole(downloads); });
+    // Below the GUI thread, with the other passes over the whole history.
+    auto reading = runInBackgroundScan([downloads = std::move(downloads)] { return readWhole(downloads); });
     WholeRead read = co_await std::move(reading);
     if (!self)
         co_return;

@@ -1,10 +1,12 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/thread_priority.h"
+#include "core/utils/files/serial_worker.h"
 #include "core/utils/files/worker.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <QMutex>
 #include <QThread>
 #include <algorithm>
 #include <stdexcept>
@@ -85,6 +87,44 @@ private Q_SLOTS:
 
         auto failing = []() -> int { throw OwnError(5); };
         QVERIFY_THROWS_EXCEPTION(OwnError, waitTask(runInBackgroundScan(std::move(failing))));
+    }
+
+    // A serial worker runs its jobs in the order posted, on a thread at the
+    // poster's weight or, for a whole history's work, below it.
+    void aSerialWorkerRunsItsJobsInOrderAtItsWeight_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("plain") << false;
+        QTest::newRow("background") << true;
+    }
+
+    void aSerialWorkerRunsItsJobsInOrderAtItsWeight()
+    {
+        QFETCH(bool, background);
+        const int callerNiceness = ThreadPriority::currentNiceness();
+        PoolSerialWorker worker(background ? PoolSerialWorker::Weight::background : PoolSerialWorker::Weight::plain);
+        QMutex lock;
+        QList<int> order;
+        QList<int> niceness;
+        QThread* const caller = QThread::currentThread();
+        bool offTheCaller = true;
+        for (int i = 0; i < 5; ++i) {
+            worker.post([&, i] {
+                const QMutexLocker held(&lock);
+                order << i;
+                niceness << ThreadPriority::currentNiceness();
+                offTheCaller = offTheCaller && QThread::currentThread() != caller;
+            });
+        }
+        worker.waitUntilIdle();
+        QCOMPARE(order, (QList<int>{0, 1, 2, 3, 4}));
+        QVERIFY(offTheCaller);
+#ifdef Q_OS_LINUX
+        const int expected = background ? std::max(callerNiceness, ThreadPriority::backgroundNiceness) : callerNiceness;
+        for (const int seen : niceness)
+            QCOMPARE(seen, expected);
+#endif
+        QCOMPARE(ThreadPriority::currentNiceness(), callerNiceness);
     }
 };
 

@@ -112,13 +112,14 @@ QCoro::Task<> DownloadThumbnailService::ensureThumbnails(DownloadRecords downloa
         turnTaken = !batch.empty();
         if (batch.empty())
             continue;
-        // The disk is read on a worker: most rows of a long history need no job.
+        // The disk is read with the other scans of the whole history, below
+        // the GUI thread: most rows of a long history need no job.
         std::vector<qint64> looked;
         looked.reserve(batch.size());
         for (const DownloadRecord& record : batch)
             looked.push_back(record->id);
         auto sorting =
-            runOnWorker([batch = std::move(batch)]() mutable { return needingJobs(std::move(batch)); });
+            runInBackgroundScan([batch = std::move(batch)]() mutable { return needingJobs(std::move(batch)); });
         const std::vector<DownloadRecord> needed = co_await std::move(sorting);
         if (!life)
             break;

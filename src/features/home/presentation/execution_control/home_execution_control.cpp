@@ -577,8 +577,8 @@ QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords 
     DownloadItemStates implied;
     if (m_implied.readsWhole(downloads)) {
         // A long history's first list is a table entry a row: built aside,
-        // so the loop goes on meanwhile.
-        auto reading = runOnWorker([downloads] { return ImpliedItemStates::readWhole(downloads); });
+        // below the GUI thread, so the loop goes on meanwhile.
+        auto reading = runInBackgroundScan([downloads] { return ImpliedItemStates::readWhole(downloads); });
         ImpliedItemStates::WholeRead read = co_await std::move(reading);
         if (!life)
             co_return;
