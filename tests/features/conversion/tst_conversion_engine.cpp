@@ -331,7 +331,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QTemporaryDir tools;
         writeScript(tools.path(), u"ffprobe"_qs, ffprobeBody);
-        ConversionRunFixture fixture(writeScript(tools.path(), u"ffmpeg"_qs, u"exit 0"_qs));
+        // A probe that hangs is given up after a second, not the 20 s a real one gets.
+        ConversionRunFixture fixture(writeScript(tools.path(), u"ffmpeg"_qs, u"exit 0"_qs), {}, std::chrono::seconds(1));
         const std::exception_ptr error = failureOf(fixture.repository->probeFile(fixture.path(u"in.mp4"_qs)));
         QVERIFY(error);
         if (!message.isEmpty()) {
