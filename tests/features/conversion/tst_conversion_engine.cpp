@@ -342,10 +342,12 @@ private Q_SLOTS:
     }
 
     // Standard error without line ends never grows one line beyond the bound.
+    // Twice what the log's lines hold at their longest is enough to fill it.
     void endlessLineIsBounded() {
         QTemporaryDir tools;
-        const QString script =
-            standInFfmpeg(tools.path(), u"head -c 100000000 /dev/zero | tr '\\0' a >&2\nexit 3"_qs);
+        const qsizetype bytes = 2 * ConversionJobLog::kMaxLines * ConversionProcessRunner::kMaxLineLength;
+        const QString script = standInFfmpeg(
+            tools.path(), u"head -c %1 /dev/zero | tr '\\0' a >&2\nexit 3"_qs.arg(bytes));
         ConversionRunFixture fixture(script);
         const auto run =
             fixture.convert(fixture.job(ConversionConfig(), fixture.path(u"in.mp4"_qs), u"out.mp4"_qs));
