@@ -245,14 +245,18 @@ function(korvel_test_pch_by_modules)
   endforeach()
 endfunction()
 
-# korvel_test(<name> [DEPS ...] [TIMEOUT s] [COST s])
+# korvel_test(<name> [DEPS ...] [TIMEOUT s] [COST s] [PARTS "ClassA,ClassB" ...])
 # Builds tests/<area>/tst_*.cpp into one executable run by CTest; every test
 # class registers itself with KORVEL_TEST_CLASS and runs in turn.
 # COST is roughly how long the program runs: a fresh build folder has no
 # timings of its own, and CTest starts the costliest programs first, so the
 # longest one does not run alone at the end while the other cores wait.
+# Each of PARTS is a list of the program's classes that runs as a CTest entry
+# of its own, <name>_2, <name>_3 and so on, the entry <name> running the
+# classes no part names: on two cores the longest entry bounds the run's end.
+# The program's COST is shared out evenly between its entries.
 function(korvel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "DEPS;EXTRA_SOURCES;PARTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(KORVEL_FIXTURE_SOURCES)
     list(REMOVE_ITEM sources ${KORVEL_FIXTURE_SOURCES})
@@ -262,21 +266,37 @@ function(korvel_test name)
   target_link_libraries(${exe} PRIVATE korvel_test_support Qt6::Test ${ARG_DEPS})
   set_target_properties(${exe} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   korvel_apply_defaults(${exe})
-  add_test(NAME ${name} COMMAND ${exe})
-  if(name MATCHES "^engine_(process|download|daemon)$")
-    set_property(TEST ${name} APPEND PROPERTY LABELS plain_threads)
-  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
-  endif()
-  if(ARG_COST)
-    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
   # A crash or an exception that leaves a test function ends the program with
   # its message: Qt Test's stack dump would attach a debugger, which on a
   # busy machine can take minutes and outlive the test's own time limit.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;KORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(environment "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;KORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(entries ${name})
+  set(selections "")
+  if(ARG_PARTS)
+    string(REPLACE ";" "," named "${ARG_PARTS}")
+    set(selections "KORVEL_TEST_OTHER_CLASSES=${named}")
+    set(number 1)
+    foreach(part IN LISTS ARG_PARTS)
+      math(EXPR number "${number} + 1")
+      list(APPEND entries ${name}_${number})
+      list(APPEND selections "KORVEL_TEST_CLASSES=${part}")
+    endforeach()
+  endif()
+  list(LENGTH entries count)
+  foreach(entry selection IN ZIP_LISTS entries selections)
+    add_test(NAME ${entry} COMMAND ${exe})
+    if(name MATCHES "^engine_(process|download|daemon)$")
+      set_property(TEST ${entry} APPEND PROPERTY LABELS plain_threads)
+    endif()
+    if(ARG_COST)
+      math(EXPR cost "${ARG_COST} / ${count}")
+      set_tests_properties(${entry} PROPERTIES COST ${cost})
+    endif()
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment};${selection}")
+  endforeach()
 endfunction()
 
 # korvel_test_fixture(<target> SOURCES ... [DEPS ...])

@@ -42,13 +42,16 @@ struct ConversionRunFixture {
     std::shared_ptr<ConversionRepositoryImpl> repository;
 
     explicit ConversionRunFixture(std::optional<QString> tool = {},
-                                  std::shared_ptr<HwEncoderVerdicts> ownVerdicts = {}) {
+                                  std::shared_ptr<HwEncoderVerdicts> ownVerdicts = {},
+                                  std::optional<std::chrono::seconds> probeTimeout = {}) {
         if (tool)
             ffmpeg = *tool;
         if (ownVerdicts)
             verdicts = std::move(ownVerdicts);
-        datasource = std::make_shared<ConversionDatasource>(
-            conversionEngineServices(dir.path(), ffmpeg, gate, verdicts));
+        ConversionDatasourceServices services = conversionEngineServices(dir.path(), ffmpeg, gate, verdicts);
+        if (probeTimeout)
+            services.probeTimeout = *probeTimeout;
+        datasource = std::make_shared<ConversionDatasource>(std::move(services));
         repository = std::make_shared<ConversionRepositoryImpl>(datasource);
     }
 

@@ -292,7 +292,9 @@ private Q_SLOTS:
     }
 
     // A cancel while ffmpeg extracts or muxes ends the run the same way; the
-    // slowed ffmpeg is the real one reading at a quarter of the clip's pace.
+    // slowed ffmpeg is the real one reading at a quarter of the clip's pace,
+    // for the step the row cancels in alone: the steps before it run at full
+    // speed.
     void cancelInAnFfmpegStep_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("lengthMs");
@@ -304,8 +306,10 @@ private Q_SLOTS:
         QFETCH(QString, step);
         QFETCH(int, lengthMs);
         DenoiseRig rig;
-        rig.fixture.ffmpeg = standInFfmpeg(rig.fixture.path(u"slow"_qs),
-                                           u"exec '%1' -readrate 0.25 \"$@\""_qs.arg(installedFfmpeg()));
+        rig.fixture.ffmpeg = standInFfmpeg(
+            rig.fixture.path(u"slow"_qs),
+            u"case \"$*\" in *'%2'*) exec '%1' -readrate 0.25 \"$@\";; esac\nexec '%1' \"$@\""_qs.arg(
+                installedFfmpeg(), step));
         const auto repo = rig.withEngine(kCopying);
         ConversionConfig config;
         config.deepFilterPath = rig.enginePath();

@@ -331,7 +331,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QTemporaryDir tools;
         writeScript(tools.path(), u"ffprobe"_qs, ffprobeBody);
-        ConversionRunFixture fixture(writeScript(tools.path(), u"ffmpeg"_qs, u"exit 0"_qs));
+        // A probe that hangs is given up after a second, not the 20 s a real one gets.
+        ConversionRunFixture fixture(writeScript(tools.path(), u"ffmpeg"_qs, u"exit 0"_qs), {}, std::chrono::seconds(1));
         const std::exception_ptr error = failureOf(fixture.repository->probeFile(fixture.path(u"in.mp4"_qs)));
         QVERIFY(error);
         if (!message.isEmpty()) {
@@ -341,10 +342,12 @@ private Q_SLOTS:
     }
 
     // Standard error without line ends never grows one line beyond the bound.
+    // Twice what the log's lines hold at their longest is enough to fill it.
     void endlessLineIsBounded() {
         QTemporaryDir tools;
-        const QString script =
-            standInFfmpeg(tools.path(), u"head -c 100000000 /dev/zero | tr '\\0' a >&2\nexit 3"_qs);
+        const qsizetype bytes = 2 * ConversionJobLog::kMaxLines * ConversionProcessRunner::kMaxLineLength;
+        const QString script = standInFfmpeg(
+            tools.path(), u"head -c %1 /dev/zero | tr '\\0' a >&2\nexit 3"_qs.arg(bytes));
         ConversionRunFixture fixture(script);
         const auto run =
             fixture.convert(fixture.job(ConversionConfig(), fixture.path(u"in.mp4"_qs), u"out.mp4"_qs));

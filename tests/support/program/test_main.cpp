@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <array>
+#include <cstdio>
 #include <csignal>
 
 // Wherever a program links Qt Widgets, QTest's key and mouse helpers take the
@@ -53,6 +54,14 @@ int runTestClass(QObject* test, int argc, char** argv)
     return QTest::qExec(test, argc, argv);
 }
 
+// A program that korvel_test splits into parts runs as several CTest
+// entries: one names the classes it runs in KORVEL_TEST_CLASSES, the first
+// names those the others run in KORVEL_TEST_OTHER_CLASSES and runs the rest.
+QStringList classesIn(const char* variable)
+{
+    return qEnvironmentVariable(variable).split(u',', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 // Runs every registered test class; the exit code counts the classes that failed.
@@ -66,16 +75,30 @@ int main(int argc, char** argv)
     // A child started by rerunUnprivileged runs one function of one class.
     const QString only = korvel::test::onlyTestFunction();
     const QByteArray function = only.section(QStringLiteral("::"), 1).toLocal8Bit();
+    const QStringList partOnly = classesIn("KORVEL_TEST_CLASSES");
+    QStringList partUnseen = partOnly;
+    const QStringList partOthers = classesIn("KORVEL_TEST_OTHER_CLASSES");
     for (const auto& factory : korvel::test::registeredTests()) {
         auto test = factory();
+        const QString className = QLatin1String(test->metaObject()->className());
+        if (!partOnly.isEmpty() && partUnseen.removeAll(className) == 0)
+            continue;
+        if (partOthers.contains(className))
+            continue;
         if (only.isEmpty()) {
             if (runTestClass(test.get(), argc, argv) != 0)
                 ++failed;
-        } else if (only.section(QStringLiteral("::"), 0, 0) == QLatin1String(test->metaObject()->className())) {
+        } else if (only.section(QStringLiteral("::"), 0, 0) == className) {
             char* single[] = {argv[0], const_cast<char*>(function.constData()), nullptr};
             if (runTestClass(test.get(), 2, single) != 0)
                 ++failed;
         }
+    }
+    // A part that names a class the program no longer has would pass having
+    // run nothing of it.
+    for (const QString& missing : partUnseen) {
+        std::fprintf(stderr, "No test class %s in this program\n", qPrintable(missing));
+        ++failed;
     }
     korvel::keepLibrariesForLeakCheck();
     return failed;

@@ -398,7 +398,7 @@ QCoro::Task<MediaInfo> ConversionDatasource::probeMediaInfo(QString path, std::o
     TextProcessResult result;
     try {
         result = co_await m_runner->runTextProcess(arguments, ffprobePath(*ffmpeg),
-                                                   QStringLiteral("ffprobe probe"), 20s, jobId);
+                                                   QStringLiteral("ffprobe probe"), m_services.probeTimeout, jobId);
     } catch (const ConversionTimeoutError&) {
         throw PlainException(
             QStringLiteral("Media analysis timed out — the file may be too large, corrupt, or unsupported"));

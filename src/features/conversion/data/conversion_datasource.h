@@ -42,6 +42,8 @@ struct ConversionDatasourceServices {
     std::shared_ptr<HwEncoderVerdicts> hwVerdicts;
     // The AI denoise engine; without it that operation is unavailable.
     std::shared_ptr<DeepFilterService> deepFilter;
+    // How long ffprobe may take to read a file before the file counts as unreadable.
+    std::chrono::seconds probeTimeout{20};
 };
 
 // The engine's operations on media files. Every operation that reports

@@ -8,18 +8,18 @@ using namespace korvel;
 
 namespace {
 
-using PlaylistState = PlaylistExecutionItemState;
+using Kind = PlaylistExecutionItemState;
 using Entries = QList<DownloadItemStates::Entry>;
 
 // What a map by id holds after the same steps.
-QMap<qint64, PlaylistState> mapOf(const Entries& entries) {
-    QMap<qint64, PlaylistState> map;
+QMap<qint64, Kind> mapOf(const Entries& entries) {
+    QMap<qint64, Kind> map;
     for (const auto& [id, state] : entries)
         map.insert(id, state);
     return map;
 }
 
-void compareWith(const DownloadItemStates& states, const QMap<qint64, PlaylistState>& expected) {
+void compareWith(const DownloadItemStates& states, const QMap<qint64, Kind>& expected) {
     QCOMPARE(states.size(), expected.size());
     QCOMPARE(states.ids(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -37,20 +37,20 @@ private Q_SLOTS:
         QTest::addColumn<Entries>("made");
         QTest::addColumn<QList<qint64>>("gone");
         QTest::addColumn<Entries>("set");
-        const Entries made{{7, PlaylistState::completed}, {-2, PlaylistState::failed}, {3, PlaylistState::queued},
-                           {7, PlaylistState::downloading}};
+        const Entries made{{7, Kind::completed}, {-2, Kind::failed}, {3, Kind::queued},
+                           {7, Kind::downloading}};
         QTest::newRow("nothing changes") << made << QList<qint64>{} << Entries{};
         QTest::newRow("empty table gains ids") << Entries{} << QList<qint64>{}
-                                               << Entries{{5, PlaylistState::failed}, {1, PlaylistState::queued}};
+                                               << Entries{{5, Kind::failed}, {1, Kind::queued}};
         QTest::newRow("ids go, unlisted ones too") << made << QList<qint64>{7, 99, -2} << Entries{};
         QTest::newRow("ids come before, between and after")
             << made << QList<qint64>{}
-            << Entries{{-9, PlaylistState::queued}, {4, PlaylistState::failed}, {100, PlaylistState::completed}};
-        QTest::newRow("a state changes") << made << QList<qint64>{} << Entries{{3, PlaylistState::completed}};
+            << Entries{{-9, Kind::queued}, {4, Kind::failed}, {100, Kind::completed}};
+        QTest::newRow("a state changes") << made << QList<qint64>{} << Entries{{3, Kind::completed}};
         QTest::newRow("an id that goes and is set stays")
-            << made << QList<qint64>{3, 7} << Entries{{3, PlaylistState::failed}, {8, PlaylistState::queued}};
+            << made << QList<qint64>{3, 7} << Entries{{3, Kind::failed}, {8, Kind::queued}};
         QTest::newRow("an id set twice keeps the last")
-            << made << QList<qint64>{} << Entries{{8, PlaylistState::queued}, {8, PlaylistState::failed}};
+            << made << QList<qint64>{} << Entries{{8, Kind::queued}, {8, Kind::failed}};
     }
 
     void readsAsAMapById() {
@@ -60,7 +60,7 @@ private Q_SLOTS:
         DownloadItemStates states = DownloadItemStates::of(made);
         compareWith(states, mapOf(made));
         const DownloadItemStates before = states;
-        QMap<qint64, PlaylistState> expected = mapOf(made);
+        QMap<qint64, Kind> expected = mapOf(made);
         for (const qint64 id : gone)
             expected.remove(id);
         expected.insert(mapOf(set));
@@ -74,13 +74,13 @@ private Q_SLOTS:
 
     // Only a listed id takes a new state in place.
     void assignsListedIdsOnly() {
-        DownloadItemStates states{{2, PlaylistState::queued}, {1, PlaylistState::failed}};
+        DownloadItemStates states{{2, Kind::queued}, {1, Kind::failed}};
         const DownloadItemStates before = states;
-        QVERIFY(states.assign(2, PlaylistState::completed));
-        QVERIFY(!states.assign(3, PlaylistState::completed));
-        compareWith(states, {{1, PlaylistState::failed}, {2, PlaylistState::completed}});
+        QVERIFY(states.assign(2, Kind::completed));
+        QVERIFY(!states.assign(3, Kind::completed));
+        compareWith(states, {{1, Kind::failed}, {2, Kind::completed}});
         QVERIFY(!(states == before));
-        compareWith(before, {{1, PlaylistState::failed}, {2, PlaylistState::queued}});
+        compareWith(before, {{1, Kind::failed}, {2, Kind::queued}});
     }
 };
 
