@@ -21,6 +21,38 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 set(KORVEL_COMMON_OPTIONS ${KORVEL_WARNINGS} -pthread ${KORVEL_GCC_MEMORY})
 
+# nlohmann/json defines its `_json` string literal as an inline function that
+# parses its text: every unit that reads the header instantiates the whole
+# parser at its end for that body alone, used or not, about 0.3 s of CPU time
+# in each of some 600 units (half of what loading the shared header costs).
+# Nothing here uses the literal, so the shared headers read a copy of
+# json.hpp in the build folder that declares it without that body; a use
+# would fail to link. The copy keeps the header's include guard, so a later
+# #include <nlohmann/json.hpp> reads nothing more. A version whose literal
+# reads otherwise is taken as it is.
+function(korvel_json_header out)
+  get_target_property(dirs nlohmann_json::nlohmann_json INTERFACE_INCLUDE_DIRECTORIES)
+  find_file(KORVEL_JSON_HPP nlohmann/json.hpp PATHS ${dirs} NO_DEFAULT_PATH)
+  if(NOT KORVEL_JSON_HPP)
+    set(${out} <nlohmann/json.hpp> PARENT_SCOPE)
+    return()
+  endif()
+  file(READ ${KORVEL_JSON_HPP} text)
+  set(literal "inline nlohmann::json operator \"\" _json(const char* s, std::size_t n)\n{\n    return nlohmann::json::parse(s, s + n);\n}")
+  string(FIND "${text}" "${literal}" at)
+  if(at EQUAL -1)
+    set(${out} <nlohmann/json.hpp> PARENT_SCOPE)
+    return()
+  endif()
+  string(REPLACE "${literal}" "nlohmann::json operator \"\" _json(const char* s, std::size_t n);" text "${text}")
+  set(copy ${CMAKE_BINARY_DIR}/shared_headers/nlohmann/json.hpp)
+  file(WRITE ${copy}.new "${text}")
+  file(COPY_FILE ${copy}.new ${copy} ONLY_IF_DIFFERENT)
+  file(REMOVE ${copy}.new)
+  set(${out} "${copy}" PARENT_SCOPE)
+endfunction()
+korvel_json_header(KORVEL_JSON_HEADER)
+
 # Headers that nearly every translation unit pulls in. They are compiled once,
 # in korvel_pch, and every target reuses that header: the flags that matter to
 # it (warnings, optimisation, position-independent code, threads,
@@ -32,7 +64,7 @@ set(KORVEL_PCH_HEADERS
   <QtCore/QSet> <QtCore/QPointer> <QtCore/QUrl> <QtCore/QDateTime> <QtCore/QRegularExpression>
   <QtCore/QTemporaryDir> <QCoro/QCoroTask>
   <chrono> <functional> <map> <memory> <optional> <string> <vector>
-  <nlohmann/json.hpp>)
+  ${KORVEL_JSON_HEADER})
 
 # korvel_shared_pch(<target> [LIBS ...] HEADERS ...) compiles HEADERS once
 # into a precompiled header that targets reuse (KORVEL_PCH_TARGET names the
