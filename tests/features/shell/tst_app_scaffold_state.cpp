@@ -674,6 +674,45 @@ private Q_SLOTS:
         QCOMPARE(waitTask(f.shell->activeWorkActivity(false)).conversions, listed);
     }
 
+    // The shown list's live rows count wherever they stand among the finished
+    // ones (c completed, x failed, d downloading, m merging, v converting);
+    // a one-shot post (p) runs but cannot pause.
+    void theShownListCountsItsLiveRows_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("downloads");
+        QTest::addColumn<int>("unpausable");
+        QTest::newRow("finished only") << "ccxcccxc" << 0 << 0;
+        QTest::newRow("first") << "dcccxccc" << 1 << 0;
+        QTest::newRow("last") << "cccxcccd" << 1 << 0;
+        QTest::newRow("scattered") << "cmccdcxcvcp" << 4 << 3;
+    }
+    void theShownListCountsItsLiveRows()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, downloads);
+        QFETCH(int, unpausable);
+        QList<DownloadEntity> list;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const char kind = rows.at(i).toLatin1();
+            const DownloadStatus status = kind == 'c'   ? DownloadStatus::completed
+                                          : kind == 'x' ? DownloadStatus::failed
+                                          : kind == 'm' ? DownloadStatus::merging
+                                          : kind == 'v' ? DownloadStatus::converting
+                                                        : DownloadStatus::downloading;
+            DownloadEntity row = makeRow(i + 1, status);
+            if (kind == 'p')
+                row.downloadMethod = DownloadMethod::ytdlpPostOnce;
+            list << row;
+        }
+        ShellFixture f(list);
+        QTRY_COMPARE(f.container->read(downloadsNotifierProvider).state().downloads.size(), rows.size());
+        const ActiveWorkActivity activity = waitTask(f.shell->activeWorkActivity(false));
+        QCOMPARE(activity.downloads, downloads);
+        QCOMPARE(activity.unpausableDownloads, unpausable);
+        QTRY_VERIFY(f.recorded->steps.contains(QStringLiteral("tray %1 0").arg(downloads)));
+    }
+
     // The restart-to-update entry follows the self-update as it changes.
     void updateChangesRefreshTheReadySurfaces()
     {

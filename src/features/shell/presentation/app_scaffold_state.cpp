@@ -141,6 +141,18 @@ bool isLiveDownload(const DownloadEntity& download)
     return std::ranges::find(liveStatuses, download.status) != liveStatuses.end();
 }
 
+namespace {
+
+int liveDownloadCount(const DownloadStatusCounts& counts)
+{
+    int live = 0;
+    for (const DownloadStatus status : liveStatuses)
+        live += int(counts.count(status));
+    return live;
+}
+
+} // namespace
+
 AppScaffoldState::AppScaffoldState(ProviderContainer& container, std::unique_ptr<const Stores> stores,
                                    ShellPorts ports, QObject* parent)
     : QObject(parent)
@@ -693,19 +705,29 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
     const Lifetime life(this);
     const int lastExecutions = m_lastActiveExecutionCount;
     DownloadRecords rows;
+    // The shown list's status counts say how many live rows it holds: the
+    // look stops once it has found them all, and a list with none (a long
+    // history of finished rows) is not looked through at all.
+    std::optional<int> expectedLive;
     if (requireAuthoritative) {
         auto reading = m_ports.downloadWork->readLiveDownloads();
         rows = co_await std::move(reading);
         if (!life)
             co_return summarizeActiveWork(0, {}, lastExecutions, 0, 0, {});
     } else if (m_downloads) {
-        rows = m_downloads->state().downloads;
+        const DownloadsState& state = m_downloads->state();
+        rows = state.downloads;
+        expectedLive = liveDownloadCount(state.statusCounts());
     }
     QSet<qint64> liveIds;
     int unpausable = 0;
+    int found = 0;
     for (const DownloadEntity& row : rows) {
+        if (expectedLive && found >= *expectedLive)
+            break;
         if (!isLiveDownload(row))
             continue;
+        ++found;
         liveIds.insert(row.id);
         if (!row.canPause())
             ++unpausable;
@@ -872,10 +894,7 @@ void AppScaffoldState::setupDownloadTrayStatus()
     auto onDownloads = [this] {
         // Only what the tray and the scheduler read; a progress tick changes neither.
         ++m_trayListenerRuns;
-        const DownloadStatusCounts& counts = m_downloads->state().statusCounts();
-        int live = 0;
-        for (const DownloadStatus status : liveStatuses)
-            live += int(counts.count(status));
+        const int live = liveDownloadCount(m_downloads->state().statusCounts());
         if (live != m_lastLiveDownloadCount) {
             m_lastLiveDownloadCount = live;
             detach(refreshTrayStatus(), this);
