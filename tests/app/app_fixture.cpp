@@ -152,15 +152,6 @@ void serveClip(LocalHttpServer& server, const QString& folder, const std::string
     server.start();
 }
 
-QQuickItem* findOnWholeScreen(QQuickWindow* window, const QString& name)
-{
-    constexpr int loaderReady = 1; // Loader.Ready
-    const QQuickItem* screen = findItem(window, QStringLiteral("entry-screen"));
-    if (!screen || screen->property("status").toInt() != loaderReady)
-        return nullptr;
-    return findItem(window, name);
-}
-
 void typeUrlAndEnter(QQuickWindow* window, QQuickItem* field, const QString& url)
 {
     field->forceActiveFocus();

@@ -35,10 +35,6 @@ ProcessEntryOptions toollessAppOptions(const QTemporaryDir& dir, const QString& 
 QString makeToolCatalog(const QString& folder);
 // The first item named `name` in the window or below the item, or null.
 QQuickItem* findItem(QObject* root, const QString& name);
-// The item named `name` once the entry screen is whole, or null: while the
-// screen is still made a slice at a time under the splash, its items already
-// exist but no person can reach them yet.
-QQuickItem* findOnWholeScreen(QQuickWindow* window, const QString& name);
 // Saves the window's picture under /tmp/shots/app/<platform plugin>, so
 // "offscreen" and "xcb" runs keep their own.
 void shot(QQuickWindow* window, const QString& name);

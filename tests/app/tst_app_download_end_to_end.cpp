@@ -86,7 +86,7 @@ private Q_SLOTS:
         const auto notifier = startup.container()->readShared(downloadsNotifierProvider);
         QTRY_VERIFY_WITH_TIMEOUT(notifier->startupRecovered(), 30000);
         QQuickItem* field = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((field = findOnWholeScreen(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((field = findItem(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
         // While the home screen lives, a YouTube playlist opens the playlist
         // sheet, whose submission its execution runner accepts.
         const auto home = startup.container()->readShared(homeDownloadControllerProvider);

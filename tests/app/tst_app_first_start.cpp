@@ -57,7 +57,7 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QQuickItem* field = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((field = findOnWholeScreen(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((field = findItem(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
         const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");
         typeUrlAndEnter(window, field, url);
         if (QTest::currentTestFailed())
