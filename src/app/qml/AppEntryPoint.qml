@@ -39,33 +39,20 @@ Item {
 
     readonly property int screen: entryGate.screen
 
-    // A screen is made a slice at a time between frames, so that the loop
-    // goes on serving its other work while the shell's many items are made.
     Loader {
         id: content
-        objectName: "entry-screen"
         anchors.fill: parent
-        asynchronous: true
         sourceComponent: {
             switch (gate.screen) {
             case AppEntryGate.BridgeFailure: return bridgeFailure
             case AppEntryGate.Shell: return shell
             // The setup run is made as the gate turns to it.
-            case AppEntryGate.ToolSetup: return gate.entryGate.toolSetup ? toolSetupScreen : null
-            default: return null
+            case AppEntryGate.ToolSetup: return gate.entryGate.toolSetup ? toolSetupScreen : splash
+            default: return splash
             }
         }
         // The first screen is reported once it has been presented.
         onLoaded: gate.reportAfterFrame = true
-    }
-
-    // The splash stays up until the screen after it is whole: the window
-    // never shows a screen half made, nor nothing between the two.
-    Loader {
-        objectName: "entry-splash"
-        anchors.fill: parent
-        active: content.status !== Loader.Ready
-        sourceComponent: splash
     }
 
     property bool reportAfterFrame: false
