@@ -42,4 +42,9 @@ bool ThreadPriority::lowerCurrentToBackground() {
 }
 #endif
 
+void ThreadPriority::lowerCurrentOnce() {
+    static thread_local const bool lowered = lowerCurrentToBackground();
+    (void)lowered;
+}
+
 } // namespace korvel

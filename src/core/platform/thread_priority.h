@@ -18,6 +18,10 @@ public:
     // already as low or lower keeps its own. False where the platform does
     // not set a thread's own priority.
     static bool lowerCurrentToBackground();
+    // lowerCurrentToBackground the first time a thread asks, nothing after:
+    // for the jobs of a pool, whose thread that idled out is made again at
+    // the poster's priority and lowers itself on its next job.
+    static void lowerCurrentOnce();
     // The calling thread's nice value; 0 where the platform keeps none per thread.
     static int currentNiceness();
 };

@@ -1,4 +1,3 @@
-#include "core/platform/thread_priority.h"
 #include "core/utils/files/worker.h"
 
 namespace korvel {
@@ -11,12 +10,6 @@ QThreadPool& backgroundScanPool() {
         return made;
     }();
     return *pool;
-}
-
-void lowerBackgroundScanThread() {
-    // A pool thread that idled out is made again at the caller's priority.
-    static thread_local const bool lowered = ThreadPriority::lowerCurrentToBackground();
-    (void)lowered;
 }
 
 } // namespace korvel

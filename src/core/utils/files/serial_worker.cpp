@@ -21,9 +21,7 @@ void PoolSerialWorker::post(std::function<void()> job) {
         return;
     }
     m_pool->start([job = std::move(job)] {
-        // A pool thread that idled out is made again at the poster's weight.
-        static thread_local const bool lowered = ThreadPriority::lowerCurrentToBackground();
-        (void)lowered;
+        ThreadPriority::lowerCurrentOnce();
         job();
     });
 }

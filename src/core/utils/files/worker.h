@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/platform/thread_priority.h"
 
 #include <QCoroTask>
 #include <QThreadPool>
@@ -38,13 +39,11 @@ template <class F, class R = std::invoke_result_t<F>> QCoro::Task<R> runOnWorker
 // from the GUI thread. Only such scans run there: a thread it lowers stays
 // lowered, and so would a process it started.
 QThreadPool& backgroundScanPool();
-// Lowers the calling thread of the pool once; called by each of its jobs.
-void lowerBackgroundScanThread();
 
 // runOnPool on the background scan pool.
 template <class F, class R = std::invoke_result_t<F>> QCoro::Task<R> runInBackgroundScan(F work) {
     auto lowered = [work = std::move(work)]() mutable -> R {
-        lowerBackgroundScanThread();
+        ThreadPriority::lowerCurrentOnce();
         return work();
     };
     return runOnPool(&backgroundScanPool(), std::move(lowered));
