@@ -1,5 +1,7 @@
 #include "core/config/test_brand_switch.h"
 
+#include "core/config/build_constants.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -50,6 +52,12 @@ std::optional<std::chrono::seconds> testPeriodSwitch(const QByteArray& wanted, c
     if (seconds < 1 || seconds > longest.count())
         return std::nullopt;
     return std::chrono::seconds(seconds);
+}
+
+std::chrono::seconds testPeriodOr(const char* variable, std::chrono::seconds own)
+{
+    return testPeriodSwitch(qgetenv(variable), runningProgramFolder(), QString::fromUtf8(build::kBrandSwitchFolder), own)
+        .value_or(own);
 }
 
 QString runningProgramFolder()

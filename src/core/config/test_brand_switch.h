@@ -35,6 +35,9 @@ std::optional<BrowserExperience> testBrowserExperienceSwitch(const QByteArray& w
 // otherwise: every other program keeps the timer's own period.
 std::optional<std::chrono::seconds> testPeriodSwitch(const QByteArray& wanted, const QString& programFolder,
                                                      const QString& switchFolder, std::chrono::seconds longest);
+// The period this program's timer runs at: the one the environment
+// `variable` names where testPeriodSwitch allows it, else `own`.
+std::chrono::seconds testPeriodOr(const char* variable, std::chrono::seconds own);
 
 // The folder of the running program, read before any application object exists.
 QString runningProgramFolder();

@@ -1,7 +1,6 @@
 #include "core/services/providers/application_service_providers.h"
 
 #include "core/binaries/engine_kill_switches.h"
-#include "core/config/build_constants.h"
 #include "core/config/test_brand_switch.h"
 #include "core/binaries/tool_providers.h"
 #include "core/network/backend_providers.h"
@@ -129,9 +128,7 @@ const Provider<AnalyticsService>
         environment.timers = ref.watchShared(timerSourceProvider);
         environment.appVersion = facts.appVersion;
         environment.buildNumber = facts.buildNumber;
-        environment.flushDelay = testPeriodSwitch(qgetenv("KORVEL_TEST_USAGE_FLUSH_SECONDS"), runningProgramFolder(),
-                                                  QString::fromUtf8(build::kBrandSwitchFolder), AnalyticsService::kFlushDelay)
-                                     .value_or(AnalyticsService::kFlushDelay);
+        environment.flushDelay = testPeriodOr("KORVEL_TEST_USAGE_FLUSH_SECONDS", AnalyticsService::kFlushDelay);
         std::weak_ptr<DeviceAuthService> deviceAuth = ref.watchShared(deviceAuthServiceProvider);
         auto identityReady = [deviceAuth]() -> QCoro::Task<bool> {
             const auto registration = deviceAuth.lock();

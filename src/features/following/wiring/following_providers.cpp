@@ -1,7 +1,6 @@
 #include "features/following/wiring/following_providers.h"
 
 #include "bridge/engine_lib.h"
-#include "core/config/build_constants.h"
 #include "core/config/test_brand_switch.h"
 #include "core/auth/cookie_lease_file.h"
 #include "core/binaries/tool_availability_providers.h"
@@ -414,9 +413,7 @@ const Provider<SubscriptionPollService> subscriptionPollServiceProvider(u"subscr
         CurrentValue(ref.container(), channelSubscriptionNotifierProvider),
         CurrentValue(ref.container(), channelSubscriptionRepositoryProvider), ref.readShared(timerSourceProvider),
         ref.readShared(clockProvider),
-        testPeriodSwitch(qgetenv("KORVEL_TEST_FOLLOW_POLL_SECONDS"), runningProgramFolder(),
-                         QString::fromUtf8(build::kBrandSwitchFolder), SubscriptionPollService::kTickInterval)
-            .value_or(SubscriptionPollService::kTickInterval));
+        testPeriodOr("KORVEL_TEST_FOLLOW_POLL_SECONDS", SubscriptionPollService::kTickInterval));
 });
 
 } // namespace korvel
